@@ -1,0 +1,41 @@
+# Helpers shared by every folder: warnings, the platform file pick, test registration.
+
+set(VELTO_WARNINGS -Wall -Wextra -Werror)
+
+# velto_library(NAME SOURCES ... [PLATFORM_SOURCES dir/] LIBS ...)
+# PLATFORM_SOURCES names a folder holding windows.cpp and linux.cpp; only the file of the
+# target platform is compiled.
+function(velto_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PLATFORM_DIRS;LIBS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  foreach(dir IN LISTS ARG_PLATFORM_DIRS)
+    list(APPEND sources ${dir}/${VELTO_PLATFORM}.cpp)
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${VELTO_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# velto_test(NAME SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
+# On the Windows target the program runs under Wine as a single test.
+function(velto_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${VELTO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velto_gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VELTO_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    VELTO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  if(VELTO_TARGET_WINDOWS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
+endfunction()

@@ -1,0 +1,19 @@
+// Starting console programs: the command runner and the privilege check.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velto::platform {
+
+// Runs a program invisibly with empty standard input, drains both output pipes and waits
+// without a time limit. Returns standard output (invalid UTF-8 replaced by U+FFFD) when the
+// program started and exited with code 0, nothing otherwise. Silent.
+std::optional<std::string> run_command(const std::string& program,
+                                       const std::vector<std::string>& args);
+
+// True when "net session" starts and exits with code 0.
+bool is_elevated();
+
+}  // namespace velto::platform
