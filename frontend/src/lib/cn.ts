@@ -1,0 +1,7 @@
+// Class-name joining where a later Tailwind class overrides a conflicting earlier one.
+import { clsx, type ClassValue } from "clsx";
+import { twMerge } from "tailwind-merge";
+
+export function cn(...inputs: ClassValue[]): string {
+  return twMerge(clsx(inputs));
+}
