@@ -49,7 +49,8 @@ struct CollectionFailed : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-Sections run_collectors(Warnings& warnings, const CollectorTable& table = default_collector_table());
+Sections run_collectors(Warnings& warnings,
+                        const CollectorTable& table = default_collector_table());
 
 DiagnosticReport collect_all(const CollectorTable& table = default_collector_table());
 

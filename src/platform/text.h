@@ -1,0 +1,22 @@
+// Text conversions at the platform edge: lossy UTF-8 repair and UTF-16 decoding.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velto::platform {
+
+// Replaces each maximal invalid UTF-8 subsequence with U+FFFD; valid text is unchanged.
+std::string utf8_lossy(std::string_view bytes);
+
+// UTF-16 to UTF-8, each unpaired surrogate replaced with U+FFFD.
+std::string utf16_to_utf8_lossy(std::u16string_view units);
+
+// UTF-16 to UTF-8; nothing when the units hold an unpaired surrogate.
+std::optional<std::string> utf16_to_utf8_strict(std::u16string_view units);
+
+// UTF-8 (assumed valid; invalid bytes become U+FFFD) to UTF-16.
+std::u16string utf8_to_utf16(std::string_view text);
+
+}  // namespace velto::platform
