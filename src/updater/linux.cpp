@@ -1,0 +1,102 @@
+// The Linux layer of the updater: /proc for the executable, a detached /bin/sh for the
+// swap script.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "updater/files.h"
+#include "updater/platform.h"
+#include "updater/swap_script.h"
+
+namespace velto::updater {
+
+std::optional<std::string> platform_key() {
+  const auto arch = architecture_name();
+  if (!arch) return std::nullopt;
+  return "linux-" + *arch;
+}
+
+Expected<std::filesystem::path> current_exe() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return fail(ec.message());
+  return path;
+}
+
+std::filesystem::path temp_folder() {
+  std::error_code ec;
+  auto path = std::filesystem::temp_directory_path(ec);
+  if (ec) return "/tmp";
+  return path;
+}
+
+std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+std::string swap_script_name(std::uint32_t pid) {
+  return "velto-diagnostic-update-" + std::to_string(pid) + ".sh";
+}
+
+std::string swap_script_text(const std::filesystem::path& download,
+                             const std::filesystem::path& exe, const std::filesystem::path& lock) {
+  return linux_swap_script(download.string(), exe.string(), lock.string());
+}
+
+Status start_swap_script(const std::filesystem::path& script) {
+  // Double fork: the script gets its own session and is adopted by init, so it outlives
+  // this process and leaves no zombie behind. A close-on-exec pipe carries an exec failure
+  // back; it reads empty once the exec has happened.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return fail(std::generic_category().message(errno));
+  const std::string script_path = script.string();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    const int error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return fail(std::generic_category().message(error));
+  }
+  if (child == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    ::close(report[0]);
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild < 0) {
+      const int error = errno;
+      (void)!::write(report[1], &error, sizeof error);
+      ::_exit(1);
+    }
+    if (grandchild == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
+      char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>(script_path.c_str()),
+                            nullptr};
+      ::execv("/bin/sh", argv);
+      const int error = errno;
+      (void)!::write(report[1], &error, sizeof error);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error))
+    return fail(std::generic_category().message(error));
+  return success();
+}
+
+}  // namespace velto::updater

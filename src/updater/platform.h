@@ -1,0 +1,39 @@
+// What the updater needs from the operating system; windows.cpp and linux.cpp answer it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "updater/expected.h"
+
+namespace velto::updater {
+
+// The platform key of the manifest, fixed at build time: "windows-x86_64" for the 64-bit
+// Windows build. The Linux build asks for "linux-<arch>" so it never fetches a Windows
+// program. Nothing for an architecture without a name.
+std::optional<std::string> platform_key();
+
+// The processor architecture this program was built for ("x86_64", "aarch64" ...).
+std::optional<std::string> architecture_name();
+
+// The path of the running executable, or the system's error text.
+Expected<std::filesystem::path> current_exe();
+
+// The temporary folder that the system reports for this process.
+std::filesystem::path temp_folder();
+
+std::uint32_t process_id();
+
+// The swap script's file name for this process id.
+std::string swap_script_name(std::uint32_t pid);
+
+// The swap script text for this platform.
+std::string swap_script_text(const std::filesystem::path& download,
+                             const std::filesystem::path& exe, const std::filesystem::path& lock);
+
+// Starts the written script detached from this process and returns without waiting.
+Status start_swap_script(const std::filesystem::path& script);
+
+}  // namespace velto::updater

@@ -1,0 +1,108 @@
+// The Windows layer of the updater: the module path, the temporary folder, and the swap
+// script started through "cmd /C start /min cmd /C <script>".
+#include <windows.h>
+
+#include <vector>
+
+#include "updater/files.h"
+#include "updater/platform.h"
+#include "updater/swap_script.h"
+
+namespace velto::updater {
+namespace {
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+  return out;
+}
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+  return out;
+}
+
+// The system's text for an error code, as "<text> (os error N)".
+std::string system_error_text(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = length != 0 && buffer != nullptr ? std::wstring(buffer, length) : L"";
+  if (buffer != nullptr) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+    text.pop_back();
+  }
+  if (text.empty()) text = L"unknown error";
+  return utf8(text) + " (os error " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+std::optional<std::string> platform_key() {
+  const auto arch = architecture_name();
+  if (!arch) return std::nullopt;
+  return "windows-" + *arch;
+}
+
+Expected<std::filesystem::path> current_exe() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  while (true) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return fail(system_error_text(::GetLastError()));
+    if (length < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), length));
+    if (buffer.size() >= 32768) return fail(system_error_text(ERROR_INSUFFICIENT_BUFFER));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::filesystem::path temp_folder() {
+  wchar_t buffer[MAX_PATH + 2];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 2, buffer);
+  if (length == 0 || length > MAX_PATH + 1) return std::filesystem::path(L"C:\\Windows\\Temp");
+  return std::filesystem::path(std::wstring(buffer, length));
+}
+
+std::uint32_t process_id() { return static_cast<std::uint32_t>(::GetCurrentProcessId()); }
+
+std::string swap_script_name(std::uint32_t pid) {
+  return "velto-diagnostic-update-" + std::to_string(pid) + ".cmd";
+}
+
+std::string swap_script_text(const std::filesystem::path& download,
+                             const std::filesystem::path& exe, const std::filesystem::path& lock) {
+  return windows_swap_script(path_text(download), path_text(exe), path_text(lock));
+}
+
+Status start_swap_script(const std::filesystem::path& script) {
+  // The first interpreter opens a console of its own for a moment; it only starts the
+  // second one minimised, which runs the script.
+  std::string command_line = "cmd";
+  for (const std::string argument : {"/C", "start", "/min", "cmd", "/C"}) {
+    command_line += " " + quote_windows_argument(argument);
+  }
+  command_line += " " + quote_windows_argument(path_text(script));
+  std::wstring command = wide(command_line);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+    return fail(system_error_text(::GetLastError()));
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return success();
+}
+
+}  // namespace velto::updater

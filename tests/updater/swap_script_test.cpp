@@ -1,0 +1,49 @@
+// The swap scripts' exact text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "updater/swap_script.h"
+
+namespace velto::updater {
+namespace {
+
+std::string read_fixture(const char* name) {
+  std::ifstream in(std::string(VELTO_TEST_FIXTURES) + "/updater/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(WindowsSwapScript, MatchesTheReferenceByteForByte) {
+  const std::string expected = read_fixture("swap-script.cmd");
+  ASSERT_FALSE(expected.empty());
+  const std::string dir = "C:\\Users\\Jo Doe\\AppData\\Local\\";
+  const std::string script =
+      windows_swap_script(dir + "Programs\\Velto Diagnostic\\Velto Diagnostic.new.exe",
+                          dir + "Programs\\Velto Diagnostic\\Velto Diagnostic.exe",
+                          dir + "Temp\\velto-diagnostic-update.lock");
+  EXPECT_EQ(script, expected);
+  EXPECT_NE(script.substr(0, 3), "\xEF\xBB\xBF");
+}
+
+TEST(WindowsSwapScript, TwentyCrLfLines) {
+  const std::string script = windows_swap_script("a", "b", "c");
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    if (script[i] == '\n') {
+      ++lines;
+      EXPECT_TRUE(i > 0 && script[i - 1] == '\r') << "bare LF at " << i;
+    }
+  }
+  EXPECT_EQ(lines, 20u);
+  EXPECT_EQ(script.substr(script.size() - 2), "\r\n");
+}
+
+TEST(ShellQuote, SurvivesAnyPath) {
+  EXPECT_EQ(shell_quote("/tmp/a b"), "'/tmp/a b'");
+  EXPECT_EQ(shell_quote("it's"), "'it'\\''s'");
+  EXPECT_EQ(shell_quote("$(x) `y` \"z\""), "'$(x) `y` \"z\"'");
+}
+
+}  // namespace
+}  // namespace velto::updater
