@@ -26,3 +26,13 @@ window.matchMedia ??= ((query: string) => ({
   removeEventListener() {},
   dispatchEvent: () => false,
 })) as unknown as typeof window.matchMedia;
+
+// jsdom lays nothing out; give the services table's scroll box its full height
+// (24rem) so the row virtualiser has a viewport to fill.
+const clientHeight = Object.getOwnPropertyDescriptor(Element.prototype, "clientHeight")!;
+Object.defineProperty(HTMLElement.prototype, "clientHeight", {
+  configurable: true,
+  get(this: HTMLElement) {
+    return this.dataset.testid === "services-scroll" ? 384 : clientHeight.get!.call(this);
+  },
+});
