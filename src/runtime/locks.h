@@ -26,9 +26,11 @@ class LockCore {
   enum class Kind { shared, exclusive };
   struct Waiter {
     Kind kind;
+    asio::any_io_executor executor;
     asio::any_completion_handler<void()> resume;
   };
-  void enqueue(Kind kind, asio::any_completion_handler<void()> resume);
+  void enqueue(Kind kind, asio::any_io_executor executor,
+               asio::any_completion_handler<void()> resume);
   // Grants the lock to the waiters at the head of the queue; collects whom to resume.
   void grant_locked(std::deque<Waiter>& resumed);
   static void resume_all(std::deque<Waiter>& resumed);
