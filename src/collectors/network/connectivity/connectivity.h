@@ -1,0 +1,39 @@
+// The connectivity test: gateway echoes, a name lookup and one plain-HTTP request.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "collectors/model.h"
+#include "collectors/network/ip_address.h"
+#include "runtime/runtime.h"
+
+namespace velto::collectors::network {
+
+// Fixed when the program is built; written into every report.
+inline constexpr std::string_view DNS_TEST_DOMAIN = VELTO_DNS_TEST_DOMAIN;
+inline constexpr std::string_view HTTP_TARGET_URL = VELTO_HTTP_TARGET_URL;
+
+// The four probes in order, each awaited before the next; never fails.
+runtime::Task<ConnectivityInfo> check_connectivity(std::optional<std::string> gateway_v4,
+                                                   std::optional<std::string> gateway_v6);
+
+// False without an echo when the text is not a bare IP address.
+runtime::Task<bool> ping_gateway(std::string gateway);
+
+// True when the host resolves to at least one address (a literal address needs no lookup).
+runtime::Task<bool> check_dns(std::string host);
+
+// True when the final answer (after at most 10 redirects) has status 200 or 204.
+runtime::Task<bool> check_http(std::string url);
+
+// Blocking probes of the platform file; run on the blocking pool.
+// One echo request, one reply awaited for 3000 ms; true only for a successful reply.
+bool icmp_echo(const IpAddress& address);
+// getaddrinfo with the stream socket type and any family.
+bool resolve_host(const std::string& host);
+// One GET with 5 s to connect, 10 s per request and the system proxy.
+bool http_get_reachable(const std::string& url);
+
+}  // namespace velto::collectors::network

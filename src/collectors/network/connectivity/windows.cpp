@@ -1,0 +1,222 @@
+// Windows probes of the connectivity test: IcmpSendEcho / Icmp6SendEcho2, getaddrinfo and a
+// WinHTTP request with the proxy of the environment or of the user's Internet Settings.
+// clang-format off
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <icmpapi.h>
+#include <winhttp.h>
+// clang-format on
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "collectors/network/connectivity/connectivity.h"
+#include "platform/search/search.h"
+
+namespace velto::collectors::network {
+namespace {
+
+constexpr DWORD kEchoTimeoutMs = 3000;
+
+std::wstring widen(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(n > 0 ? n : 0, L'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+bool winsock_ready() {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] {
+    WSADATA data;
+    ready = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  });
+  return ready;
+}
+
+bool echo_v4(const IpAddress& address) {
+  HANDLE handle = IcmpCreateFile();
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  std::vector<unsigned char> reply(56, 0);
+  unsigned char request[8] = {};
+  IPAddr dest = 0;
+  std::memcpy(&dest, address.bytes.data(), 4);
+  DWORD count = IcmpSendEcho(handle, dest, request, sizeof request, nullptr, reply.data(),
+                             static_cast<DWORD>(reply.size()), kEchoTimeoutMs);
+  bool ok = count != 0 && reinterpret_cast<ICMP_ECHO_REPLY*>(reply.data())->Status == IP_SUCCESS;
+  IcmpCloseHandle(handle);
+  return ok;
+}
+
+bool echo_v6(const IpAddress& address) {
+  HANDLE handle = Icmp6CreateFile();
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return false;
+  sockaddr_in6 source{};
+  source.sin6_family = AF_INET6;
+  sockaddr_in6 dest{};
+  dest.sin6_family = AF_INET6;
+  std::memcpy(&dest.sin6_addr, address.bytes.data(), 16);
+  std::vector<unsigned char> reply(80, 0);
+  unsigned char request[8] = {};
+  DWORD count =
+      Icmp6SendEcho2(handle, nullptr, nullptr, nullptr, &source, &dest, request, sizeof request,
+                     nullptr, reply.data(), static_cast<DWORD>(reply.size()), kEchoTimeoutMs);
+  bool ok = count != 0 && reinterpret_cast<ICMPV6_ECHO_REPLY*>(reply.data())->Status == IP_SUCCESS;
+  IcmpCloseHandle(handle);
+  return ok;
+}
+
+// The proxy of the conventional variables ("http://host:port" becomes "host:port").
+std::optional<std::string> env_proxy() {
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+    auto value = platform::env_var(name);
+    if (!value || value->empty()) continue;
+    std::string proxy = *value;
+    if (auto scheme = proxy.find("://"); scheme != std::string::npos)
+      proxy = proxy.substr(scheme + 3);
+    while (!proxy.empty() && proxy.back() == '/') proxy.pop_back();
+    if (!proxy.empty()) return proxy;
+  }
+  return std::nullopt;
+}
+
+std::string env_bypass() {
+  for (const char* name : {"no_proxy", "NO_PROXY"}) {
+    if (auto value = platform::env_var(name)) {
+      std::string list = *value;
+      for (char& c : list)
+        if (c == ',') c = ';';
+      return list;
+    }
+  }
+  return std::string();
+}
+
+struct InternetSettings {
+  bool enabled = false;
+  std::wstring server;
+  std::wstring bypass;
+};
+
+InternetSettings internet_settings() {
+  InternetSettings settings;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER,
+                    L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0, KEY_READ,
+                    &key) != ERROR_SUCCESS)
+    return settings;
+  DWORD enable = 0, size = sizeof enable, type = 0;
+  if (RegQueryValueExW(key, L"ProxyEnable", nullptr, &type, reinterpret_cast<BYTE*>(&enable),
+                       &size) == ERROR_SUCCESS &&
+      type == REG_DWORD)
+    settings.enabled = enable != 0;
+  auto text = [&](const wchar_t* name) {
+    DWORD bytes = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
+        type != REG_SZ)
+      return std::wstring();
+    std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
+    bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                         &bytes) != ERROR_SUCCESS)
+      return std::wstring();
+    value.resize(wcsnlen(value.c_str(), value.size()));
+    return value;
+  };
+  settings.server = text(L"ProxyServer");
+  settings.bypass = text(L"ProxyOverride");
+  RegCloseKey(key);
+  return settings;
+}
+
+struct Handle {
+  HINTERNET h = nullptr;
+  ~Handle() {
+    if (h) WinHttpCloseHandle(h);
+  }
+};
+
+}  // namespace
+
+bool icmp_echo(const IpAddress& address) {
+  return address.v6 ? echo_v6(address) : echo_v4(address);
+}
+
+bool resolve_host(const std::string& host) {
+  if (!winsock_ready()) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* result = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0) return false;
+  bool any = result != nullptr;
+  freeaddrinfo(result);
+  return any;
+}
+
+bool http_get_reachable(const std::string& url) {
+  std::wstring wide_url = widen(url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  wchar_t host[256] = {}, path[2048] = {};
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = 256;
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = 2048;
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(wide_url.c_str(), 0, 0, &parts)) return false;
+  std::wstring object = std::wstring(path, parts.dwUrlPathLength);
+  if (parts.lpszExtraInfo && parts.dwExtraInfoLength)
+    object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (object.empty()) object = L"/";
+
+  std::wstring proxy, bypass;
+  if (auto from_env = env_proxy()) {
+    proxy = widen(*from_env);
+    bypass = widen(env_bypass());
+  } else {
+    InternetSettings settings = internet_settings();
+    if (settings.enabled && !settings.server.empty()) {
+      proxy = settings.server;
+      bypass = settings.bypass;
+    }
+  }
+  Handle session;
+  session.h =
+      WinHttpOpen(L"velto-diagnostic",
+                  proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+                  proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
+                  bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0);
+  if (!session.h) return false;
+  // The name lookup counts toward the connect time.
+  WinHttpSetTimeouts(session.h, 5000, 5000, 10000, 10000);
+  Handle connection;
+  connection.h = WinHttpConnect(session.h, host, parts.nPort, 0);
+  if (!connection.h) return false;
+  Handle request;
+  request.h = WinHttpOpenRequest(connection.h, L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                 WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                 parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+  if (!request.h) return false;
+  DWORD redirects = 10;
+  WinHttpSetOption(request.h, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
+                   sizeof redirects);
+  if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
+                          0, 0))
+    return false;
+  if (!WinHttpReceiveResponse(request.h, nullptr)) return false;
+  DWORD status = 0, size = sizeof status;
+  if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+    return false;
+  return status == 200 || status == 204;
+}
+
+}  // namespace velto::collectors::network
