@@ -1,1 +1,86 @@
-// placeholder
+// The Linux swap script run for real by /bin/sh, with a stand-in sleep that only counts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "support.h"
+#include "updater/swap_script.h"
+
+extern char** environ;
+
+namespace velto::updater {
+namespace {
+
+using namespace test_support;
+
+class LinuxSwapScript : public ::testing::Test {
+ protected:
+  TempDir dir;
+  fs::path app_dir = dir.path() / "it's \"the\" app $HOME";
+  fs::path exe = app_dir / "Velto Diagnostic";
+  fs::path download = app_dir / "Velto Diagnostic.new.exe";
+  fs::path lock = dir.path() / "velto-diagnostic-update.lock";
+  fs::path script = dir.path() / "velto-diagnostic-update-1.sh";
+  fs::path sleeps = dir.path() / "sleeps.log";
+  std::string new_program = "#!/bin/sh\ntouch \"$0.started\"\n";
+
+  void SetUp() override {
+    fs::create_directories(app_dir);
+    write_bytes(download, new_program);
+    write_bytes(lock, "1");
+    write_bytes(script, linux_swap_script(download.string(), exe.string(), lock.string()));
+  }
+
+  int run_script() {
+    return run_shell("VELTO_TEST_SLEEP_LOG=" + sh_quote(sleeps.string()) +
+                     " PATH=" + sh_quote(std::string(VELTO_TEST_FIXTURES) + "/updater/sleep-path") +
+                     ":\"$PATH\" sh " + sh_quote(script.string()));
+  }
+
+  std::size_t sleep_calls() {
+    const std::string log = read_bytes(sleeps);
+    for (char c : log) EXPECT_TRUE(c == '2' || c == '\n') << log;
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+  }
+
+  void expect_cleaned_up() {
+    EXPECT_FALSE(fs::exists(download));
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_FALSE(fs::exists(script));
+  }
+};
+
+TEST_F(LinuxSwapScript, CopiesOverAFreeTargetAndStartsIt) {
+  write_bytes(exe, "#!/bin/sh\nexit 0\n");
+  make_executable(exe);
+  EXPECT_EQ(run_script(), 0);
+  EXPECT_EQ(read_bytes(exe), new_program);
+  EXPECT_TRUE(wait_until([&] { return fs::exists(exe.string() + ".started"); }));
+  EXPECT_EQ(sleep_calls(), 1u);
+  expect_cleaned_up();
+}
+
+TEST_F(LinuxSwapScript, GivesUpAfterThirtyAttemptsWhileTheTargetRuns) {
+  // A running program cannot be overwritten ("text file busy"), like a locked file on Windows.
+  fs::copy_file("/bin/sleep", exe);
+  make_executable(exe);
+  const std::string target = exe.string();
+  char* argv[] = {const_cast<char*>(target.c_str()), const_cast<char*>("600"), nullptr};
+  pid_t running = -1;
+  ASSERT_EQ(posix_spawn(&running, target.c_str(), nullptr, nullptr, argv, environ), 0);
+  const std::string original = read_bytes(exe);
+
+  const int status = run_script();
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(sleep_calls(), 30u);
+  EXPECT_EQ(read_bytes(exe), original);
+  EXPECT_FALSE(fs::exists(exe.string() + ".started"));
+  expect_cleaned_up();
+}
+
+}  // namespace
+}  // namespace velto::updater
