@@ -22,10 +22,10 @@ class InvokeResolver {
 };
 
 struct Invoke {
-  std::string command;         // exactly as the page named it
-  nlohmann::json args;         // the argument object (an object, possibly empty)
-  std::string window_label;    // the calling window, "main"
-  std::string webview_label;   // the calling web view, "main"
+  std::string command;        // exactly as the page named it
+  nlohmann::json args;        // the argument object (an object, possibly empty)
+  std::string window_label;   // the calling window, "main"
+  std::string webview_label;  // the calling web view, "main"
   std::shared_ptr<InvokeResolver> resolver;
 
   void resolve(std::string result_json) const { resolver->resolve(std::move(result_json)); }

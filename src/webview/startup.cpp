@@ -1,0 +1,128 @@
+// Context thread and start-up failure handling.
+#include "webview/startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+namespace velto::webview {
+namespace {
+
+constexpr const char* CONTEXT_THREAD_NAME = "gen-context";
+
+struct ThreadJob {
+  std::function<context::Context()> build;
+  ContextOutcome outcome;
+};
+
+void* context_thread_main(void* arg) {
+  auto* job = static_cast<ThreadJob*>(arg);
+  try {
+    job->outcome.context.emplace(job->build());
+    job->outcome.kind = ContextOutcome::Kind::Built;
+  } catch (const std::exception& e) {
+    job->outcome.kind = ContextOutcome::Kind::Panicked;
+    job->outcome.error = e.what();
+  } catch (...) {
+    job->outcome.kind = ContextOutcome::Kind::Panicked;
+    job->outcome.error = "unknown panic";
+  }
+  if (job->outcome.kind == ContextOutcome::Kind::Panicked) {
+    std::fprintf(stderr, "thread '%s' panicked: %s\n", CONTEXT_THREAD_NAME,
+                 job->outcome.error.c_str());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string debug_list(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ", ";
+    out += '"';
+    for (unsigned char c : items[i]) {
+      switch (c) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\0':
+          out += "\\0";
+          break;
+        default:
+          if (c < 0x20 || c == 0x7f) {
+            char buf[12];
+            std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+            out += buf;
+          } else {
+            out += static_cast<char>(c);
+          }
+      }
+    }
+    out += '"';
+  }
+  return out + "]";
+}
+
+ContextOutcome build_context_on_thread(std::function<context::Context()> build) {
+  auto job = std::make_unique<ThreadJob>();
+  job->build = std::move(build);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  int rc = pthread_attr_setstacksize(&attr, CONTEXT_THREAD_STACK);
+  pthread_t thread;
+  if (rc == 0) rc = pthread_create(&thread, &attr, context_thread_main, job.get());
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    ContextOutcome failed;
+    failed.kind = ContextOutcome::Kind::SpawnFailed;
+    failed.error = std::strerror(rc);
+    return failed;
+  }
+  pthread_setname_np(thread, CONTEXT_THREAD_NAME);
+  pthread_join(thread, nullptr);
+  return std::move(job->outcome);
+}
+
+[[noreturn]] void build_and_run(Builder builder, std::function<context::Context()> build_context) {
+  ContextOutcome outcome = build_context_on_thread(std::move(build_context));
+  switch (outcome.kind) {
+    case ContextOutcome::Kind::SpawnFailed:
+      std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", outcome.error.c_str());
+      std::fflush(stderr);
+      std::_Exit(STARTUP_FAILURE_EXIT);
+    case ContextOutcome::Kind::Panicked:
+      std::fprintf(stderr, "the generated application context panicked during its creation\n");
+      std::fflush(stderr);
+      std::_Exit(STARTUP_FAILURE_EXIT);
+    case ContextOutcome::Kind::Built:
+      break;
+  }
+  auto built = builder.build(std::move(*outcome.context));
+  if (auto* error = std::get_if<std::string>(&built)) {
+    std::fprintf(stderr, "error while running the application: %s\n", error->c_str());
+    std::fflush(stderr);
+    std::_Exit(STARTUP_FAILURE_EXIT);
+  }
+  std::get<std::unique_ptr<App>>(built)->run();
+  std::abort();  // run() ends the process itself
+}
+
+}  // namespace velto::webview
