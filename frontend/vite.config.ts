@@ -13,6 +13,9 @@ export default defineConfig({
     outDir: "dist",
     emptyOutDir: true,
     target: "es2022",
+    // Both web views (WebView2, WebKitGTK) take oklch colours as written; older
+    // targets would add hex and lab copies of every token.
+    cssTarget: ["chrome111", "edge111", "safari16.4", "firefox128"],
     modulePreload: false,
     assetsInlineLimit: 0,
   },

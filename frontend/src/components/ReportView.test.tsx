@@ -35,7 +35,7 @@ describe("ReportView tabs", () => {
 
   it("renders only the selected panel and moves between tabs with the arrow keys", async () => {
     const { user } = show();
-    expect(screen.getAllByRole("tabpanel")).toHaveLength(1);
+    expect(document.querySelectorAll("[role=tabpanel]")).toHaveLength(1);
     expect(screen.getByText("System Information")).toBeInTheDocument();
 
     screen.getByRole("tab", { name: "System" }).focus();

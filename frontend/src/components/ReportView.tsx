@@ -32,6 +32,7 @@ export function ReportView({ report, mode = "desktop" }: { report: DiagnosticRep
   const failedCount = report.services.failed_count;
   const hasWarnings = report.errors.length > 0;
 
+  // Only the selected panel is built; leaving a tab discards its panel and the state in it.
   return (
     <DisplayModeContext.Provider value={mode}>
       <Tabs value={tab} onValueChange={setTab}>
@@ -60,31 +61,47 @@ export function ReportView({ report, mode = "desktop" }: { report: DiagnosticRep
             </TabsTrigger>
           )}
         </TabsList>
-        <TabsContent value="system">
-          <SystemTab report={report} />
-        </TabsContent>
-        <TabsContent value="hardware">
-          <HardwareTab hardware={report.hardware} />
-        </TabsContent>
-        <TabsContent value="network">
-          <NetworkTab network={report.network} />
-        </TabsContent>
-        <TabsContent value="video">
-          <VideoTab video={report.video} />
-        </TabsContent>
-        <TabsContent value="services">
-          <ServicesPanel services={report.services} expanded={expanded} onToggle={toggleExpanded} />
-        </TabsContent>
-        <TabsContent value="vpn">
-          <VpnTab vpn={report.vpn} />
-        </TabsContent>
-        <TabsContent value="security">
-          <SecurityTab security={report.security} />
-        </TabsContent>
-        <TabsContent value="printing">
-          <PrintingTab printing={report.printing} />
-        </TabsContent>
-        {hasWarnings && (
+        {tab === "system" && (
+          <TabsContent value="system">
+            <SystemTab report={report} />
+          </TabsContent>
+        )}
+        {tab === "hardware" && (
+          <TabsContent value="hardware">
+            <HardwareTab hardware={report.hardware} />
+          </TabsContent>
+        )}
+        {tab === "network" && (
+          <TabsContent value="network">
+            <NetworkTab network={report.network} />
+          </TabsContent>
+        )}
+        {tab === "video" && (
+          <TabsContent value="video">
+            <VideoTab video={report.video} />
+          </TabsContent>
+        )}
+        {tab === "services" && (
+          <TabsContent value="services">
+            <ServicesPanel services={report.services} expanded={expanded} onToggle={toggleExpanded} />
+          </TabsContent>
+        )}
+        {tab === "vpn" && (
+          <TabsContent value="vpn">
+            <VpnTab vpn={report.vpn} />
+          </TabsContent>
+        )}
+        {tab === "security" && (
+          <TabsContent value="security">
+            <SecurityTab security={report.security} />
+          </TabsContent>
+        )}
+        {tab === "printing" && (
+          <TabsContent value="printing">
+            <PrintingTab printing={report.printing} />
+          </TabsContent>
+        )}
+        {hasWarnings && tab === "errors" && (
           <TabsContent value="errors">
             <WarningsTab errors={report.errors} />
           </TabsContent>

@@ -42,7 +42,7 @@ export function VpnTab({ vpn }: { vpn: VpnInfo }) {
           <Separator className="my-3" />
           <SmallHeading>VPN Routes</SmallHeading>
           {vpn.vpn_routes.map((r, i) => (
-            <div key={i} className="font-mono text-xs text-muted-foreground">
+            <div key={i} className="font-mono text-xs whitespace-pre-wrap text-muted-foreground">
               {r}
             </div>
           ))}

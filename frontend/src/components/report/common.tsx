@@ -13,9 +13,9 @@ export const DisplayModeContext = createContext<DisplayMode>("desktop");
 
 export function InfoRow({ label, value }: { label: string; value: string | number | null | undefined }) {
   return (
-    <div className="flex justify-between gap-4 py-1 text-sm">
-      <span className="text-muted-foreground">{label}</span>
-      <CopyValue value={value} className="text-right text-foreground" />
+    <div className="flex min-w-0 justify-between gap-4 py-1 text-sm">
+      <span className="shrink-0 text-muted-foreground">{label}</span>
+      <CopyValue value={value} className="min-w-0 text-right wrap-anywhere text-foreground" />
     </div>
   );
 }
