@@ -1,0 +1,98 @@
+// The command runner and the privilege check against a real child program.
+#include "platform/process.h"
+
+#include "platform/process/command_line.h"
+#include "support/fake_programs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using velto::platform::is_elevated;
+using velto::platform::run_command;
+using velto::testing::FakePrograms;
+
+TEST(RunCommand, ReturnsStandardOutputOnlyForExitCodeZero) {
+  FakePrograms fakes;
+  fakes.answer("tool", "empty", "", 0);
+  fakes.answer("tool", "fails", "partial output", 1, "boom");
+  fakes.answer("tool", "bytes", "line one\r\nbad \xFF byte\r\n", 0, "ignored");
+
+  EXPECT_EQ(run_command("tool", {"empty"}), std::string());
+  EXPECT_EQ(run_command("tool", {"fails"}), std::nullopt);
+  EXPECT_EQ(run_command("tool", {"bytes"}), "line one\r\nbad \uFFFD byte\r\n");
+  EXPECT_EQ(run_command("no-such-program-anywhere", {"x"}), std::nullopt);
+}
+
+TEST(RunCommand, ScriptArgumentsArriveUnchanged) {
+  FakePrograms fakes;
+  fakes.answer("powershell", "", "ok");
+  const std::string script =
+      "Get-Service | Where-Object { $_.Name -like 'Ninja*' } | Select-Object Name, "
+      "@{n='Status';e={[int]$_.Status}} | ConvertTo-Json -Compress";
+  const std::vector<std::string> args = {
+      "-NoProfile", "-Command", script, "", "trailing\\", "a \"quoted\" word\\", "tab\there"};
+  ASSERT_EQ(run_command("powershell", args), "ok");
+  const auto calls = fakes.calls("powershell");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], args);
+}
+
+TEST(RunCommand, DrainsBothPipesOfAChattyChild) {
+  FakePrograms fakes;
+  fakes.flood("chatty", 4 * 1024 * 1024);
+  const auto out = run_command("chatty", {"go"});
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(out->size(), 4u * 1024 * 1024);
+}
+
+TEST(RunCommand, NeverSearchesTheCurrentFolder) {
+  FakePrograms fakes;
+  fakes.install("elsewhere");  // makes sure the fake exists; then hide it from PATH
+  const auto work = fakes.folder() / "work";
+  std::filesystem::create_directories(work);
+  std::filesystem::copy_file(velto::testing::build_path(VELTO_FAKE_PROGRAM_PATH),
+                             work / ("only-here" + std::string(VELTO_EXE_SUFFIX)));
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  EXPECT_EQ(run_command("only-here", {"x"}), std::nullopt);
+  std::filesystem::current_path(previous);
+}
+
+TEST(IsElevated, FollowsTheExitCodeOfNetSession) {
+  {
+    FakePrograms fakes;
+    fakes.answer("net", "session", "There are no entries in the list.\r\n", 0);
+    EXPECT_TRUE(is_elevated());
+    ASSERT_EQ(fakes.calls("net").size(), 1u);
+    EXPECT_EQ(fakes.calls("net")[0], std::vector<std::string>{"session"});
+  }
+  {
+    FakePrograms fakes;
+    fakes.answer("net", "session", "", 2, "System error 5 has occurred.\r\nAccess is denied.");
+    EXPECT_FALSE(is_elevated());
+  }
+}
+
+TEST(CommandLine, QuotesLikeTheWindowsLauncherExpects) {
+  using velto::platform::windows_command_line;
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"-NoProfile", "-Command", "Get-Service | Select Name"},
+       R"("powershell" -NoProfile -Command "Get-Service | Select Name")"},
+      {{""}, R"("powershell" "")"},
+      {{"a\"b"}, R"("powershell" a\"b)"},
+      {{"C:\\dir with space\\"}, R"("powershell" "C:\dir with space\\")"},
+      {{"back\\\\\"quote"}, R"("powershell" back\\\\\"quote)"},
+      {{"no\\trailing\\"}, R"("powershell" no\trailing\)"},
+      {{"it's {$x}"}, R"("powershell" "it's {$x}")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(windows_command_line("powershell", c.args), c.line);
+}
+
+}  // namespace
