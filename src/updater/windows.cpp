@@ -87,10 +87,11 @@ Status start_swap_script(const std::filesystem::path& script) {
   // The first interpreter opens a console of its own for a moment; it only starts the
   // second one minimised, which runs the script.
   std::string command_line = "cmd";
-  for (const std::string argument : {"/C", "start", "/min", "cmd", "/C"}) {
-    command_line += " " + quote_windows_argument(argument);
+  for (const std::string& argument : {std::string("/C"), std::string("start"), std::string("/min"),
+                                      std::string("cmd"), std::string("/C"), path_text(script)}) {
+    command_line += ' ';
+    command_line += quote_windows_argument(argument);
   }
-  command_line += " " + quote_windows_argument(path_text(script));
   std::wstring command = wide(command_line);
 
   STARTUPINFOW startup{};
