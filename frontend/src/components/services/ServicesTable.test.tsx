@@ -100,9 +100,13 @@ describe("ServicesTable filters", () => {
     expect(screen.getByRole("button", { name: "All" })).toHaveAttribute("data-variant", "outline");
     expect(screen.getByText("No services match the filter.")).toBeInTheDocument();
     expect(countLine()).toBe("Showing 0 of 4 services");
+    // A new sort key starts descending while no row passes.
+    await user.click(header("Name"));
+    expect(header("Name")).toHaveTextContent("Name v");
     await user.click(screen.getByRole("button", { name: "System" }));
     expect(screen.getByPlaceholderText("Filter services...")).toHaveValue("s");
     expect(countLine()).toBe("Showing 4 of 4 services");
+    expect(header("Name")).toHaveTextContent("Name v");
   });
 });
 
