@@ -1,6 +1,7 @@
 // DNS list rules shared by both targets; the probes only hand over the raw configuration.
 #include "collectors/network/dns.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/search/text.h"
@@ -25,19 +26,24 @@ bool is_dns_name(std::string_view text) {
   return label > 0;
 }
 
+namespace {
+
+// fec0:0:0:ffff::1, ::2 and ::3, the old well-known site-local resolvers.
+bool is_deprecated_site_local(const IpAddress& address) {
+  static constexpr std::uint8_t kPrefix[15] = {0xfe, 0xc0, 0, 0, 0, 0, 0xff, 0xff,
+                                               0,    0,    0, 0, 0, 0, 0};
+  return std::equal(kPrefix, kPrefix + 15, address.bytes.begin()) && address.bytes[15] >= 1 &&
+         address.bytes[15] <= 3;
+}
+
+}  // namespace
+
 std::optional<DnsLists> evaluate_dns(const DnsConfig& config) {
   DnsLists lists;
   for (const auto& adapter : config.adapters) {
     if (!adapter.up) continue;
     for (const auto& server : adapter.servers) {
-      if (server.v6) {
-        static constexpr std::uint8_t kSiteLocal[15] = {0xfe, 0xc0, 0, 0, 0, 0, 0,   0,
-                                                        0,    0,    0, 0, 0, 0, 0xff};
-        bool deprecated = std::equal(kSiteLocal, kSiteLocal + 14, server.bytes.begin()) &&
-                          server.bytes[14] == 0xff && server.bytes[15] >= 1 &&
-                          server.bytes[15] <= 3;
-        if (deprecated) continue;
-      }
+      if (server.v6 && is_deprecated_site_local(server)) continue;
       auto text = format_ip_address(server);
       lists.resolvers.push_back(text);  // UDP
       lists.resolvers.push_back(text);  // TCP

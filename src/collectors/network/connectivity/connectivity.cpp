@@ -25,12 +25,15 @@ runtime::Task<bool> ping_gateway(std::string gateway) {
 runtime::Task<bool> check_dns(std::string host) {
   // A literal address (with the port 0 the lookup is given) resolves to itself.
   if (parse_ip_address(host)) co_return true;
-  auto joined = co_await runtime::spawn_blocking([host] { return resolve_host(host); });
+  // The job holds a pointer only: the text lives in this frame until the job has ended.
+  const std::string* name = &host;
+  auto joined = co_await runtime::spawn_blocking([name] { return resolve_host(*name); });
   co_return joined.value.value_or(false);
 }
 
 runtime::Task<bool> check_http(std::string url) {
-  auto joined = co_await runtime::spawn_blocking([url] { return http_get_reachable(url); });
+  const std::string* target = &url;
+  auto joined = co_await runtime::spawn_blocking([target] { return http_get_reachable(*target); });
   co_return joined.value.value_or(false);
 }
 

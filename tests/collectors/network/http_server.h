@@ -1,0 +1,101 @@
+// A small HTTP/1.1 server on 127.0.0.1 with a free port, answering by path:
+// /generate_204, /ok (200), /missing (404), /broken (500), /hop (302 to /ok), /loop (302 to
+// itself) and /silent (accepts, reads the request and never answers).
+#pragma once
+
+#include <boost/asio.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velto::testing {
+
+class HttpServer {
+ public:
+  HttpServer() : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+    port_ = acceptor_.local_endpoint().port();
+    thread_ = std::thread([this] { accept_loop(); });
+  }
+
+  ~HttpServer() {
+    stopping_ = true;
+    boost::system::error_code ec;
+    // Wake the accept loop with one last connection, then close everything.
+    boost::asio::ip::tcp::socket poke(io_);
+    poke.connect({boost::asio::ip::make_address("127.0.0.1"), port_}, ec);
+    thread_.join();
+    std::lock_guard lock(mutex_);
+    for (auto& s : open_) s->close(ec);
+    for (auto& t : handlers_) t.join();
+  }
+
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  using Socket = boost::asio::ip::tcp::socket;
+
+  void accept_loop() {
+    while (true) {
+      auto socket = std::make_shared<Socket>(io_);
+      boost::system::error_code ec;
+      acceptor_.accept(*socket, ec);
+      if (ec || stopping_) return;
+      std::lock_guard lock(mutex_);
+      open_.push_back(socket);
+      handlers_.emplace_back([this, socket] { serve(*socket); });
+    }
+  }
+
+  void serve(Socket& socket) {
+    std::string request;
+    char buffer[1024];
+    boost::system::error_code ec;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      std::size_t n = socket.read_some(boost::asio::buffer(buffer), ec);
+      if (ec) return;
+      request.append(buffer, n);
+    }
+    std::string path = request.substr(4, request.find(' ', 4) - 4);
+    std::string head;
+    if (path == "/generate_204") {
+      head = "HTTP/1.1 204 No Content\r\n";
+    } else if (path == "/ok") {
+      head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+    } else if (path == "/missing") {
+      head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
+    } else if (path == "/broken") {
+      head = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n";
+    } else if (path == "/hop") {
+      head = "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 5\r\n";
+    } else if (path == "/loop") {
+      head = "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 5\r\n";
+    } else if (path == "/silent") {
+      // Hold the connection open until the server stops.
+      socket.read_some(boost::asio::buffer(buffer), ec);
+      return;
+    } else {
+      head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
+    }
+    std::string body = path == "/ok" ? "ok" : (path == "/hop" || path == "/loop") ? "moved" : "";
+    std::string response = head + "Connection: close\r\n\r\n" + body;
+    boost::asio::write(socket, boost::asio::buffer(response), ec);
+    socket.shutdown(Socket::shutdown_both, ec);
+  }
+
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  unsigned short port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Socket>> open_;
+  std::vector<std::thread> handlers_;
+};
+
+}  // namespace velto::testing
