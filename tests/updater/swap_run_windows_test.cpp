@@ -1,1 +1,192 @@
-// placeholder
+// The Windows swap script run for real by Wine's cmd. "timeout" is our stand-in (Wine has
+// none); the download is a program that marks its own start.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "updater/files.h"
+#include "updater/platform.h"
+#include "updater/swap.h"
+#include "updater/swap_script.h"
+
+namespace velto::updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Build paths are Unix paths; Wine shows the Unix root as drive Z:.
+fs::path build_file(const char* unix_path) {
+  std::string path = unix_path;
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  return fs::path(path);
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool wait_until(const std::function<bool()>& condition, int seconds = 120) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// Runs a command line and waits for it; returns its exit code.
+DWORD run_and_wait(std::wstring command) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return 0xFFFFFFFF;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+class WindowsSwapScript : public ::testing::Test {
+ protected:
+  fs::path root;
+  fs::path app_dir;
+  fs::path exe;
+  fs::path download;
+  fs::path lock;
+  fs::path timeouts;
+  std::string new_program;
+  std::wstring old_path;
+
+  void SetUp() override {
+    root = temp_folder() / ("velto swap test " + std::to_string(GetCurrentProcessId()) + " " +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    app_dir = root / "Velto Diagnostic";
+    fs::create_directories(app_dir);
+    fs::create_directories(root / "bin");
+    fs::copy_file(build_file(VELTO_TIMEOUT_STANDIN), root / "bin" / "timeout.exe");
+    exe = app_dir / "Velto Diagnostic.exe";
+    download = new_exe_path(exe);
+    lock = root / kLockFileName;
+    timeouts = root / "timeouts.log";
+    fs::copy_file(build_file(VELTO_MARKER_APP), download);
+    new_program = read_bytes(download);
+    write_bytes(exe, "old program");
+    write_bytes(lock, "1");
+
+    wchar_t buffer[32768];
+    const DWORD length = GetEnvironmentVariableW(L"PATH", buffer, 32768);
+    old_path.assign(buffer, length);
+    SetEnvironmentVariableW(L"PATH", ((root / "bin").wstring() + L";" + old_path).c_str());
+    SetEnvironmentVariableW(L"VELTO_TEST_TIMEOUT_LOG", timeouts.wstring().c_str());
+  }
+
+  void TearDown() override {
+    SetEnvironmentVariableW(L"PATH", old_path.c_str());
+    SetEnvironmentVariableW(L"VELTO_TEST_TIMEOUT_LOG", nullptr);
+    SetEnvironmentVariableW(L"VELTO_TEST_TIMEOUT_GATE", nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  fs::path write_script() {
+    const fs::path script = root / "velto-diagnostic-update-1.cmd";
+    write_bytes(script, windows_swap_script(path_text(download), path_text(exe), path_text(lock)));
+    return script;
+  }
+
+  std::size_t timeout_calls() {
+    const std::string log = read_bytes(timeouts);
+    std::size_t lines = 0;
+    for (char c : log) lines += c == '\n';
+    EXPECT_EQ(log, [&] {
+      std::string twos;
+      for (std::size_t i = 0; i < lines; ++i) twos += "2\n";
+      return twos;
+    }());
+    return lines;
+  }
+
+  void expect_cleaned_up(const fs::path& script) {
+    EXPECT_FALSE(fs::exists(download));
+    EXPECT_FALSE(fs::exists(lock));
+    EXPECT_FALSE(fs::exists(script));
+  }
+};
+
+TEST_F(WindowsSwapScript, CopiesOverAFreeTargetStartsItAndCleansUp) {
+  const fs::path script = write_script();
+  const std::wstring command = L"cmd /C \"" + script.wstring() + L"\"";
+  EXPECT_EQ(run_and_wait(command), 0u);
+  EXPECT_EQ(read_bytes(exe), new_program);
+  EXPECT_TRUE(wait_until([&] { return fs::exists(exe.wstring() + L".started"); }));
+  EXPECT_EQ(timeout_calls(), 1u);
+  expect_cleaned_up(script);
+}
+
+TEST_F(WindowsSwapScript, GivesUpAfterThirtyAttemptsAgainstAHeldTarget) {
+  // Held open without sharing, as the running program holds its own file.
+  HANDLE held = CreateFileW(exe.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const fs::path script = write_script();
+  const DWORD code = run_and_wait(L"cmd /C \"" + script.wstring() + L"\"");
+  CloseHandle(held);
+  EXPECT_EQ(code, 1u);
+  EXPECT_EQ(timeout_calls(), 30u);
+  EXPECT_EQ(read_bytes(exe), "old program");
+  EXPECT_FALSE(fs::exists(exe.wstring() + L".started"));
+  expect_cleaned_up(script);
+}
+
+TEST_F(WindowsSwapScript, SwapExecutableWritesAndStartsTheScript) {
+  const fs::path gate = root / "gate";
+  SetEnvironmentVariableW(L"VELTO_TEST_TIMEOUT_GATE", gate.wstring().c_str());
+  UpdaterSettings settings;
+  settings.temp_dir = root / "temp folder";
+  fs::create_directories(settings.temp_dir);
+  lock = lock_path(settings.temp_dir);
+  write_bytes(lock, "1");
+  settings.current_exe = [this] { return Expected<fs::path>(exe); };
+
+  const auto swapped = swap_executable(download, settings);
+  ASSERT_TRUE(swapped.ok()) << swapped.error();
+  const fs::path script =
+      settings.temp_dir / ("velto-diagnostic-update-" + std::to_string(process_id()) + ".cmd");
+  EXPECT_EQ(read_bytes(script),
+            windows_swap_script(path_text(download), path_text(exe), path_text(lock)));
+
+  write_bytes(gate, "");
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(script); }));
+  EXPECT_TRUE(wait_until([&] { return fs::exists(exe.wstring() + L".started"); }));
+  EXPECT_EQ(read_bytes(exe), new_program);
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_FALSE(fs::exists(lock));
+}
+
+TEST(WindowsLayer, KnowsItsExecutableAndTemporaryFolder) {
+  const auto exe = current_exe();
+  ASSERT_TRUE(exe.ok()) << exe.error();
+  EXPECT_TRUE(fs::exists(exe.value()));
+  EXPECT_EQ(exe.value().extension(), ".exe");
+  EXPECT_TRUE(fs::is_directory(temp_folder()));
+  EXPECT_EQ(swap_script_name(42), "velto-diagnostic-update-42.cmd");
+}
+
+}  // namespace
+}  // namespace velto::updater

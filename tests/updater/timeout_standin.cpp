@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     }
   }
   if (const char* log = std::getenv("VELTO_TEST_TIMEOUT_LOG")) {
-    if (FILE* out = std::fopen(log, "a")) {
+    if (FILE* out = std::fopen(log, "ab")) {
       std::fprintf(out, "%d\n", seconds);
       std::fclose(out);
     }
