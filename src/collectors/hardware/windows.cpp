@@ -54,7 +54,13 @@ RawVolume probe_volume(const wchar_t* volume) {
       });
   for (const auto& path : paths) out.mount_paths.push_back(narrow(path));
 
-  switch (GetDriveTypeW(volume)) {
+  UINT type = GetDriveTypeW(volume);
+  // Wine answers DRIVE_UNKNOWN for volume GUID paths; its drive letters know the type.
+  if ((type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR) && !paths.empty()) {
+    const std::wstring first(paths.front().begin(), paths.front().end());
+    type = GetDriveTypeW(first.c_str());
+  }
+  switch (type) {
     case DRIVE_REMOVABLE:
       out.kind = DriveKind::removable;
       break;
