@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "collectors/hardware/mountinfo.h"
 #include "collectors/hardware/probes.h"
 
 namespace velto::collectors::probe {
@@ -60,38 +61,6 @@ std::map<std::string, std::uint64_t> read_meminfo() {
     if (!key.empty() && key.back() == ':') key.pop_back();
     fields >> unit;
     out[key] = unit == "kB" ? value * 1024 : value;
-  }
-  return out;
-}
-
-// /dev/disk/by-label names escape unsafe bytes as \xHH.
-std::string unescape_label(const std::string& name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x') {
-      if (auto byte = parse_number<unsigned>(std::string_view(name).substr(i + 2, 2), 16)) {
-        out += static_cast<char>(*byte);
-        i += 3;
-        continue;
-      }
-    }
-    out += name[i];
-  }
-  return out;
-}
-
-// /proc/self/mountinfo escapes space, tab, newline and backslash as octal.
-std::string unescape_mount(const std::string& field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      if (auto byte = parse_number<unsigned>(std::string_view(field).substr(i + 1, 3), 8)) {
-        out += static_cast<char>(*byte);
-        i += 3;
-        continue;
-      }
-    }
-    out += field[i];
   }
   return out;
 }
@@ -198,29 +167,22 @@ std::vector<RawVolume> volumes() {
   std::ifstream in("/proc/self/mountinfo");
   std::string line;
   while (std::getline(in, line)) {
-    // id parent major:minor root mount-point options [optional...] - fstype source super
-    std::istringstream fields(line);
-    std::string id, parent, devno, root, mount_point;
-    if (!(fields >> id >> parent >> devno >> root >> mount_point)) continue;
-    std::string field;
-    while (fields >> field && field != "-") {
-    }
-    std::string fs_type, source;
-    if (!(fields >> fs_type >> source)) continue;
-    if (source.rfind("/dev/", 0) != 0) continue;
+    const auto entry = parse_mountinfo_line(line);
+    // Bind mounts of a folder are not mount paths of the volume.
+    if (!entry || entry->root != "/" || entry->source.rfind("/dev/", 0) != 0) continue;
     struct stat st {};
-    if (stat(unescape_mount(source).c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) continue;
+    if (stat(entry->source.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) continue;
     const dev_t device = st.st_rdev;
     auto [it, added] = index.emplace(device, out.size());
     if (added) {
       RawVolume volume;
       volume.kind = drive_kind(device);
       const auto label = labels.find(device);
-      volume.info = VolumeLabel{label == labels.end() ? "" : label->second, fs_type};
+      volume.info = VolumeLabel{label == labels.end() ? "" : label->second, entry->fs_type};
       out.push_back(std::move(volume));
     }
     RawVolume& volume = out[it->second];
-    const std::string path = unescape_mount(mount_point);
+    const std::string& path = entry->mount_point;
     if (std::find(volume.mount_paths.begin(), volume.mount_paths.end(), path) !=
         volume.mount_paths.end()) {
       continue;
