@@ -1,6 +1,7 @@
 // The Linux layer of the updater: /proc for the executable, a detached /bin/sh for the
 // swap script.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,11 @@ Status start_swap_script(const std::filesystem::path& script) {
       ::_exit(1);
     }
     if (grandchild == 0) {
+      // Blocked signals and ignored SIGPIPE would carry over into the script.
+      sigset_t none;
+      ::sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::signal(SIGPIPE, SIG_DFL);
       const int null = ::open("/dev/null", O_RDWR);
       if (null >= 0) {
         ::dup2(null, 0);

@@ -78,6 +78,9 @@ class UpdateCheck : public ::testing::Test {
   std::string download = "#!/bin/sh\ntouch \"$0.started\"\n";
 
   void SetUp() override {
+    // A proxy from the environment must not carry test requests off this machine.
+    ::setenv("no_proxy", "*", 1);
+    ::setenv("NO_PROXY", "*", 1);
     fs::create_directories(temp);
     fs::create_directories(exe.parent_path());
     write_bytes(exe, "#!/bin/sh\nexit 0\n");
