@@ -7,16 +7,22 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 std::string run_probe(const std::string& environment) {
-  const std::string output = std::string(VELTO_TEST_BINARY_DIR) + "/log_probe.err";
+  // One file per call: ctest runs these cases in parallel processes.
+  static int call = 0;
+  const std::string output = std::string(VELTO_TEST_BINARY_DIR) + "/log_probe." +
+                             std::to_string(::getpid()) + "." + std::to_string(call++) + ".err";
   const std::string command = "env -u VELTO_LOG -u VELTO_LOG_STYLE " + environment + " " +
                               LOG_PROBE + " 2>" + output + " >/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::ifstream file(output);
   std::ostringstream text;
   text << file.rdbuf();
+  std::remove(output.c_str());
   return text.str();
 }
 
