@@ -108,7 +108,7 @@ EventRegistry::Emission EventRegistry::collect(const EventTarget* target, std::s
       if (l.event != event) continue;
       if (target && l.webview != target->label) continue;
       out.scripts.push_back(
-          {l.webview, delivery_script(l.handler_id, l.event, l.event_id, payload_json)});
+          {l.webview, l.event, delivery_script(l.handler_id, l.event, l.event_id, payload_json)});
     }
   }
   if (to_native) {

@@ -34,6 +34,7 @@ using NativeListener = std::function<void(const NativeEvent&)>;
 // One script to run in one web view.
 struct Delivery {
   std::string webview_label;
+  std::string event;
   std::string script;
 };
 

@@ -53,7 +53,9 @@ class ReplyResolver : public InvokeResolver {
     if (!answered_.exchange(true)) send(true, std::move(result_json));
   }
   void reject(std::string message) override {
-    if (!answered_.exchange(true)) send(false, std::move(message));
+    if (answered_.exchange(true)) return;
+    logger().debug("ipc {} rejected: {}", command_, message);
+    send(false, std::move(message));
   }
 
  private:
@@ -119,7 +121,8 @@ class GtkApp : public App {
   void deliver(EventRegistry::Emission emission) {
     for (const auto& delivery : emission.scripts) {
       if (delivery.webview_label != label_) continue;
-      logger().trace("event delivery to {}: {}", delivery.webview_label, delivery.script.size());
+      logger().debug("event {} delivered to a listener of {}", delivery.event,
+                     delivery.webview_label);
       webkit_web_view_evaluate_javascript(webview_, delivery.script.c_str(), -1, nullptr, nullptr,
                                           nullptr, nullptr, nullptr);
     }

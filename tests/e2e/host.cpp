@@ -1,0 +1,111 @@
+// A program on the web-view framework for the window tests: the real window, the real
+// context data, a test page that exercises the commands, and a link opener that records
+// instead of launching anything.
+//
+//   e2e_host page <foreign-url>   run the test page; reports go to standard output
+//   e2e_host fail-context         the context builder panics: exit status 101, no window
+#include "context/context.h"
+#include "webview/builder.h"
+#include "webview/opener.h"
+#include "webview/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+void print_line(const std::string& line) {
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+class RecordingOpener : public velto::webview::SystemOpener {
+ public:
+  std::optional<std::string> open_url(const std::string& url) override {
+    print_line("E2E-OPENED " + url);
+    return std::nullopt;
+  }
+  std::optional<std::string> reveal_item(const std::string& path) override {
+    print_line("E2E-REVEALED " + path);
+    return std::nullopt;
+  }
+};
+
+std::shared_ptr<velto::app::AppHandle> g_handle;
+std::string g_foreign_url;
+
+// The page waits here while the test takes its screenshot; a line on standard input lets
+// it go on.
+void answer_after_input_line(velto::webview::Invoke call) {
+  std::thread([call] {
+    char line[64];
+    bool got = std::fgets(line, sizeof line, stdin) != nullptr;
+    call.resolve(got ? "true" : "false");
+  }).detach();
+}
+
+bool handle_call(const velto::webview::Invoke& call) {
+  if (call.command == "e2e_config") {
+    call.resolve(nlohmann::json{{"foreign", g_foreign_url}}.dump());
+    return true;
+  }
+  if (call.command == "e2e_report") {
+    print_line("E2E-REPORT " + call.args.dump());
+    call.resolve("null");
+    return true;
+  }
+  if (call.command == "e2e_hold") {
+    answer_after_input_line(call);
+    return true;
+  }
+  if (call.command == "e2e_emit") {
+    // Emitted from another thread, as the program's tasks do.
+    std::thread([call] {
+      bool sent = g_handle->emit("e2e-ping", R"({"from":"native","n":1})");
+      call.resolve(sent ? "true" : "false");
+    }).detach();
+    return true;
+  }
+  return false;
+}
+
+velto::context::Context test_context() {
+  return velto::context::build_context(
+      velto::context::AssetTable(velto::context::embedded_assets()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: e2e_host page <foreign-url> | fail-context\n");
+    return 2;
+  }
+  std::string mode = argv[1];
+  velto::webview::Builder builder;
+  builder
+      .plugin(std::make_shared<velto::webview::OpenerPlugin>(std::make_shared<RecordingOpener>()))
+      .invoke_handler(&handle_call)
+      .setup([](velto::webview::Application& app) -> std::optional<std::string> {
+        g_handle = app.handle();
+        app.listen("e2e-ping", [](const velto::webview::NativeEvent& event) {
+          print_line("E2E-NATIVE " + event.name + " " + event.payload_json);
+        });
+        return std::nullopt;
+      });
+  if (mode == "page" && argc == 3) {
+    g_foreign_url = argv[2];
+    velto::webview::build_and_run(std::move(builder), &test_context);
+  }
+  if (mode == "fail-context") {
+    velto::webview::build_and_run(std::move(builder), []() -> velto::context::Context {
+      throw std::runtime_error("invalid package version");
+    });
+  }
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 2;
+}

@@ -1,0 +1,96 @@
+// The framework's real window under Xvfb with the test page: window facts, the access check
+// from the page, event delivery, the link opener script, and a foreign page refused.
+//   node run-host.mjs <e2e_host> <output-folder>
+import http from "node:http";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { startXvfb, startProgram, windowFacts, screenshot, report, WAIT_MS } from "./support.mjs";
+
+const [host, outDir] = process.argv.slice(2);
+const here = path.dirname(fileURLToPath(import.meta.url));
+const foreignPage = fs.readFileSync(path.join(here, "foreign", "foreign.html"));
+const checks = [];
+const expect = (name, ok, detail = "") => checks.push([name, !!ok, detail]);
+
+let foreignResult;
+const gotForeign = new Promise((resolve) => (foreignResult = resolve));
+const server = http.createServer((req, res) => {
+  if (req.method === "POST" && req.url === "/result") {
+    let body = "";
+    req.on("data", (c) => (body += c));
+    req.on("end", () => {
+      res.end("ok");
+      foreignResult(JSON.parse(body));
+    });
+    return;
+  }
+  res.setHeader("content-type", "text/html");
+  res.end(foreignPage);
+});
+await new Promise((r) => server.listen(0, "127.0.0.1", r));
+const foreignUrl = `http://127.0.0.1:${server.address().port}/foreign.html`;
+
+const x = await startXvfb();
+const env = { ...process.env, DISPLAY: x.display, VELTO_LOG: "velto_webview=debug,info", GDK_BACKEND: "x11" };
+delete env.WAYLAND_DISPLAY;
+const program = startProgram(host, ["page", foreignUrl], env);
+let code = 1;
+try {
+  const facts = await windowFacts(x.display, "Velto Diagnostic");
+  expect("window is 1024 x 768", facts.width === 1024 && facts.height === 768, `${facts.width}x${facts.height}`);
+  expect("minimum size 800 x 600", /minimum size: 800 by 600/.test(facts.props), facts.props);
+  expect("no maximum size", !/maximum size/.test(facts.props), facts.props);
+  expect("title", /_NET_WM_NAME\(UTF8_STRING\) = "Velto Diagnostic"/.test(facts.props), facts.props);
+
+  const line = await program.waitFor((l) => l.startsWith("E2E-REPORT "), "the page's report");
+  const results = JSON.parse(line.slice("E2E-REPORT ".length)).results;
+  fs.writeFileSync(path.join(outDir, "e2e-host-results.json"), JSON.stringify(results, null, 2));
+  // The page holds until the shot is taken.
+  await screenshot(x.display, path.join(outDir, "e2e-host.png"));
+  program.child.stdin.write("continue\n");
+  const refused = (r) => r && !r.ok && /not allowed/.test(r.error);
+  expect("page origin is the asset protocol", results.origin === "velto://localhost", results.origin);
+  expect("listen succeeds", results.listen?.ok && Number.isInteger(results.listen.value), JSON.stringify(results.listen));
+  expect("title read", results.title?.ok && results.title.value === "Velto Diagnostic", JSON.stringify(results.title));
+  expect("inner size read", results.inner_size?.ok && results.inner_size.value.width === 1024, JSON.stringify(results.inner_size));
+  expect("version read", results.version?.value === "0.0.15", JSON.stringify(results.version));
+  expect("set_title refused", refused(results.set_title), JSON.stringify(results.set_title));
+  expect("https URL passes the scope", results.open_https?.ok, JSON.stringify(results.open_https));
+  expect("file URL refused by the scope",
+    !results.open_file?.ok && /Not allowed to open url file:/.test(results.open_file?.error), JSON.stringify(results.open_file));
+  expect("open_path refused", refused(results.open_path), JSON.stringify(results.open_path));
+  for (const c of ["check", "download", "install", "download_and_install"]) {
+    expect(`updater ${c} refused`, refused(results[`updater_${c}`]), JSON.stringify(results[`updater_${c}`]));
+  }
+  expect("unknown command not found", results.unknown?.error === "Command no_such_command not found", JSON.stringify(results.unknown));
+  expect("native emit sent", results.emit?.value === true, JSON.stringify(results.emit));
+  expect("event reached the page handler",
+    results.event?.event === "e2e-ping" && results.event.payload?.from === "native" && results.event.id === results.listen?.value,
+    JSON.stringify(results.event));
+  await program.waitFor((l) => l === 'E2E-NATIVE e2e-ping {"from":"native","n":1}', "the native listener");
+  expect("native listener got the event", true);
+  const opened = await program.waitFor((l) => l.startsWith("E2E-OPENED https://example.invalid/clicked"), "the clicked link");
+  expect("new-window web link goes to the opener", !!opened);
+
+  const foreign = await Promise.race([gotForeign, new Promise((r) => setTimeout(() => r(null), WAIT_MS))]);
+  expect("foreign page reported", foreign !== null);
+  expect("foreign page call refused", foreign && foreign.ok === false && /not allowed from origin/.test(foreign.error), JSON.stringify(foreign));
+  expect("foreign raw message refused", foreign && foreign.raw_ok === false, JSON.stringify(foreign));
+  const opens = program.lines.filter((l) => l.line.startsWith("E2E-OPENED")).map((l) => l.line);
+  expect("only the allowed addresses were opened",
+    JSON.stringify(opens) === JSON.stringify(["E2E-OPENED https://example.invalid/help", "E2E-OPENED https://example.invalid/clicked"]),
+    JSON.stringify(opens));
+  expect("no report from the foreign page", program.lines.filter((l) => l.line.startsWith("E2E-REPORT")).length === 1);
+  code = report(checks);
+} catch (error) {
+  console.log(`FAILED - ${error.message}`);
+  console.log(program.lines.map((l) => `${l.tag}: ${l.line}`).join("\n"));
+  report(checks);
+  code = 1;
+} finally {
+  program.stop();
+  x.stop();
+  server.close();
+}
+process.exit(code);
