@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "collectors/hardware/mountinfo.h"
 #include "collectors/hardware/probes.h"
@@ -65,13 +66,21 @@ std::map<std::string, std::uint64_t> read_meminfo() {
   return out;
 }
 
+// The entries of a folder; an unreadable folder or entry ends the list instead of throwing.
+std::vector<fs::path> list_folder(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) out.push_back(it->path());
+  return out;
+}
+
 std::map<dev_t, std::string> labels_by_device() {
   std::map<dev_t, std::string> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/dev/disk/by-label", ec)) {
+  for (const auto& path : list_folder("/dev/disk/by-label")) {
     struct stat st {};
-    if (stat(entry.path().c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
-      out.emplace(st.st_rdev, unescape_label(entry.path().filename().string()));
+    if (stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
+      out.emplace(st.st_rdev, unescape_label(path.filename().string()));
     }
   }
   return out;
@@ -126,14 +135,13 @@ std::optional<std::uint64_t> first_processor_mhz(std::uint64_t threads) {
 
 std::optional<std::uint64_t> physical_cores() {
   std::set<std::pair<long, long>> cores;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/sys/devices/system/cpu", ec)) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& path : list_folder("/sys/devices/system/cpu")) {
+    const std::string name = path.filename().string();
     if (name.size() < 4 || name.rfind("cpu", 0) != 0 ||
         !std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       continue;
     }
-    const auto topology = entry.path() / "topology";
+    const auto topology = path / "topology";
     const auto package = read_number<long>(topology / "physical_package_id");
     const auto core = read_number<long>(topology / "core_id");
     if (!package || !core) continue;
@@ -202,18 +210,16 @@ std::vector<RawVolume> volumes() {
 std::optional<std::vector<RawUsbDevice>> usb_devices() {
   // sysfs names devices "usbN" (root hubs) and "N-p.p.p"; interfaces carry a ':'.
   std::error_code ec;
-  fs::directory_iterator it("/sys/bus/usb/devices", ec);
-  if (ec) return std::nullopt;
+  if (!fs::is_directory("/sys/bus/usb/devices", ec)) return std::nullopt;
   struct Found {
     unsigned bus;
     std::vector<std::uint32_t> path;
     RawUsbDevice device;
   };
   std::vector<Found> found;
-  for (const auto& entry : it) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& dir : list_folder("/sys/bus/usb/devices")) {
+    const std::string name = dir.filename().string();
     if (name.find(':') != std::string::npos) continue;
-    const auto dir = entry.path();
     const auto bus = read_number<unsigned>(dir / "busnum");
     const auto address = read_number<std::uint32_t>(dir / "devnum");
     if (!bus || !address) continue;
