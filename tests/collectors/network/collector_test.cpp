@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "collectors/network/mod.h"
+#include "collectors/network/wine.h"
 #include "support/fake_programs.h"
 
 namespace net = velto::collectors::network;
@@ -24,7 +25,8 @@ TEST(CollectNetwork, FillsTheSection) {
   EXPECT_EQ(info.default_gateway, "127.0.0.1");
   EXPECT_EQ(info.default_gateway_v6, "::1");
   EXPECT_TRUE(info.connectivity.can_ping_gateway_v4);
-  EXPECT_EQ(info.connectivity.can_ping_gateway_v6, true);
+  // Wine's ICMPv6 echo never answers; the result must still be a value, not null.
+  EXPECT_EQ(info.connectivity.can_ping_gateway_v6, velto::testing::under_wine() ? false : true);
   EXPECT_TRUE(info.connectivity.can_resolve_dns);  // the build resolves "localhost"
   EXPECT_EQ(info.connectivity.http_target, VELTO_HTTP_TARGET_URL);
   EXPECT_EQ(info.connectivity.dns_test_domain, VELTO_DNS_TEST_DOMAIN);

@@ -4,6 +4,7 @@
 
 #include "collectors/network/connectivity/connectivity.h"
 #include "collectors/network/http_server.h"
+#include "collectors/network/wine.h"
 #include "support/fake_programs.h"
 
 namespace net = velto::collectors::network;
@@ -31,6 +32,7 @@ class Http : public ::testing::Test {
 
 TEST(PingGateway, LoopbackAnswers) {
   EXPECT_TRUE(run(net::ping_gateway("127.0.0.1")));
+  if (velto::testing::under_wine()) GTEST_SKIP() << "Wine has no ICMPv6 echo";
   EXPECT_TRUE(run(net::ping_gateway("::1")));
 }
 

@@ -6,6 +6,7 @@
 #include <boost/asio.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,14 +23,16 @@ class HttpServer {
   }
 
   ~HttpServer() {
-    stopping_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    stop_.notify_all();
     boost::system::error_code ec;
     // Wake the accept loop with one last connection, then close everything.
     boost::asio::ip::tcp::socket poke(io_);
     poke.connect({boost::asio::ip::make_address("127.0.0.1"), port_}, ec);
     thread_.join();
-    std::lock_guard lock(mutex_);
-    for (auto& s : open_) s->close(ec);
     for (auto& t : handlers_) t.join();
   }
 
@@ -46,8 +49,6 @@ class HttpServer {
       boost::system::error_code ec;
       acceptor_.accept(*socket, ec);
       if (ec || stopping_) return;
-      std::lock_guard lock(mutex_);
-      open_.push_back(socket);
       handlers_.emplace_back([this, socket] { serve(*socket); });
     }
   }
@@ -76,8 +77,11 @@ class HttpServer {
     } else if (path == "/loop") {
       head = "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 5\r\n";
     } else if (path == "/silent") {
-      // Hold the connection open until the server stops.
-      socket.read_some(boost::asio::buffer(buffer), ec);
+      // Hold the connection open until the server stops; the handler closes it itself, as a
+      // close from another thread does not wake a blocked read everywhere (Wine).
+      std::unique_lock lock(mutex_);
+      stop_.wait(lock, [this] { return stopping_.load(); });
+      socket.close(ec);
       return;
     } else {
       head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n";
@@ -94,7 +98,7 @@ class HttpServer {
   std::atomic<bool> stopping_{false};
   std::thread thread_;
   std::mutex mutex_;
-  std::vector<std::shared_ptr<Socket>> open_;
+  std::condition_variable stop_;
   std::vector<std::thread> handlers_;
 };
 

@@ -9,9 +9,14 @@
 #include <winhttp.h>
 // clang-format on
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "collectors/network/connectivity/connectivity.h"
@@ -21,6 +26,13 @@ namespace velto::collectors::network {
 namespace {
 
 constexpr DWORD kEchoTimeoutMs = 3000;
+
+// The head of an ICMPv6 echo reply as Icmp6SendEcho2 writes it (MinGW's headers lack it).
+struct Icmp6EchoReply {
+  IPV6_ADDRESS_EX Address;
+  ULONG Status;
+  unsigned int RoundTripTime;
+};
 
 std::wstring widen(const std::string& text) {
   if (text.empty()) return std::wstring();
@@ -68,7 +80,7 @@ bool echo_v6(const IpAddress& address) {
   DWORD count =
       Icmp6SendEcho2(handle, nullptr, nullptr, nullptr, &source, &dest, request, sizeof request,
                      nullptr, reply.data(), static_cast<DWORD>(reply.size()), kEchoTimeoutMs);
-  bool ok = count != 0 && reinterpret_cast<ICMPV6_ECHO_REPLY*>(reply.data())->Status == IP_SUCCESS;
+  bool ok = count != 0 && reinterpret_cast<Icmp6EchoReply*>(reply.data())->Status == IP_SUCCESS;
   IcmpCloseHandle(handle);
   return ok;
 }
@@ -143,6 +155,40 @@ struct Handle {
   }
 };
 
+// One GET through WinHTTP; true for a final status of 200 or 204.
+template <class R>
+bool send_get(const R& job) {
+  Handle session;
+  session.h = WinHttpOpen(
+      L"velto-diagnostic",
+      job.proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
+      job.proxy.empty() ? WINHTTP_NO_PROXY_NAME : job.proxy.c_str(),
+      job.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : job.bypass.c_str(), 0);
+  if (!session.h) return false;
+  // The name lookup counts toward the connect time.
+  WinHttpSetTimeouts(session.h, 5000, 5000, 10000, 10000);
+  Handle connection;
+  connection.h = WinHttpConnect(session.h, job.host.c_str(), job.port, 0);
+  if (!connection.h) return false;
+  Handle request;
+  request.h =
+      WinHttpOpenRequest(connection.h, L"GET", job.object.c_str(), nullptr, WINHTTP_NO_REFERER,
+                         WINHTTP_DEFAULT_ACCEPT_TYPES, job.secure ? WINHTTP_FLAG_SECURE : 0);
+  if (!request.h) return false;
+  DWORD redirects = 10;
+  WinHttpSetOption(request.h, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
+                   sizeof redirects);
+  if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
+                          0, 0) ||
+      !WinHttpReceiveResponse(request.h, nullptr))
+    return false;
+  DWORD status = 0, size = sizeof status;
+  if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+    return false;
+  return status == 200 || status == 204;
+}
+
 }  // namespace
 
 bool icmp_echo(const IpAddress& address) {
@@ -188,35 +234,31 @@ bool http_get_reachable(const std::string& url) {
       bypass = settings.bypass;
     }
   }
-  Handle session;
-  session.h =
-      WinHttpOpen(L"velto-diagnostic",
-                  proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY,
-                  proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
-                  bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0);
-  if (!session.h) return false;
-  // The name lookup counts toward the connect time.
-  WinHttpSetTimeouts(session.h, 5000, 5000, 10000, 10000);
-  Handle connection;
-  connection.h = WinHttpConnect(session.h, host, parts.nPort, 0);
-  if (!connection.h) return false;
-  Handle request;
-  request.h = WinHttpOpenRequest(connection.h, L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                 WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                 parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
-  if (!request.h) return false;
-  DWORD redirects = 10;
-  WinHttpSetOption(request.h, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
-                   sizeof redirects);
-  if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
-                          0, 0))
+  // WinHTTP's own receive time-out is not kept everywhere (Wine ignores it, and closing the
+  // handle does not wake the waiting call), so the request runs on a thread of its own that
+  // owns every handle; after 10 s the caller stops waiting and the thread ends whenever WinHTTP
+  // gives up.
+  struct Request {
+    std::wstring host, object, proxy, bypass;
+    INTERNET_PORT port = 0;
+    bool secure = false;
+    std::promise<bool> reachable;
+  };
+  auto job = std::make_shared<Request>();
+  job->host = std::wstring(host, parts.dwHostNameLength);
+  job->object = std::move(object);
+  job->proxy = std::move(proxy);
+  job->bypass = std::move(bypass);
+  job->port = parts.nPort;
+  job->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  auto answer = job->reachable.get_future();
+  try {
+    std::thread([job] { job->reachable.set_value(send_get(*job)); }).detach();
+  } catch (const std::system_error&) {
     return false;
-  if (!WinHttpReceiveResponse(request.h, nullptr)) return false;
-  DWORD status = 0, size = sizeof status;
-  if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
-    return false;
-  return status == 200 || status == 204;
+  }
+  if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
+  return answer.get();
 }
 
 }  // namespace velto::collectors::network
