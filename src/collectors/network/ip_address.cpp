@@ -149,6 +149,14 @@ std::string format_ip_address(const IpAddress& address) {
   return out;
 }
 
+bool is_loopback(const IpAddress& address) {
+  if (!address.v6) return address.bytes[0] == 127;
+  IpAddress one;
+  one.v6 = true;
+  one.bytes[15] = 1;
+  return address == one;
+}
+
 unsigned prefix_length(const IpAddress& netmask) {
   unsigned bits = 0;
   std::size_t n = netmask.v6 ? 16 : 4;

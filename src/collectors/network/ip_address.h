@@ -25,6 +25,9 @@ std::optional<IpAddress> parse_ip_address(std::string_view text);
 // IPv4-mapped addresses).
 std::string format_ip_address(const IpAddress& address);
 
+// 127.0.0.0/8 or ::1.
+bool is_loopback(const IpAddress& address);
+
 // The number of one bits in a netmask.
 unsigned prefix_length(const IpAddress& netmask);
 

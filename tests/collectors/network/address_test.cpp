@@ -58,3 +58,13 @@ TEST(IpAddressFormat, FollowsRfc5952) {
     EXPECT_EQ(format_ip_address(*parsed), c.out) << c.in;
   }
 }
+
+TEST(IpAddressLoopback, OnlyTheLoopbackRanges) {
+  using velto::collectors::network::is_loopback;
+  EXPECT_TRUE(is_loopback(*parse_ip_address("127.0.0.1")));
+  EXPECT_TRUE(is_loopback(*parse_ip_address("127.255.0.9")));
+  EXPECT_TRUE(is_loopback(*parse_ip_address("::1")));
+  EXPECT_FALSE(is_loopback(*parse_ip_address("128.0.0.1")));
+  EXPECT_FALSE(is_loopback(*parse_ip_address("::")));
+  EXPECT_FALSE(is_loopback(*parse_ip_address("::ffff:127.0.0.1")));
+}

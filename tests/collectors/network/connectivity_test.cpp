@@ -42,6 +42,14 @@ TEST(PingGateway, TextThatIsNotAnAddressSendsNothing) {
   }
 }
 
+TEST(PingGateway, LoopbackBuildsEchoOnlyToLoopback) {
+  if (!net::ECHO_LOOPBACK_ONLY) GTEST_SKIP() << "a build with public built-in addresses";
+  // Not sent: this build keeps its echoes on loopback.
+  EXPECT_FALSE(run(net::ping_gateway("192.0.2.1")));
+  EXPECT_FALSE(run(net::ping_gateway("fe80::1")));
+  EXPECT_TRUE(run(net::ping_gateway("127.0.0.2")));
+}
+
 TEST(CheckDns, LocalNamesAndLiterals) {
   EXPECT_TRUE(run(net::check_dns("localhost")));
   EXPECT_TRUE(run(net::check_dns("127.0.0.1")));

@@ -18,6 +18,7 @@ runtime::Task<ConnectivityInfo> check_connectivity(std::optional<std::string> ga
 runtime::Task<bool> ping_gateway(std::string gateway) {
   auto address = parse_ip_address(gateway);
   if (!address) co_return false;
+  if (ECHO_LOOPBACK_ONLY && !is_loopback(*address)) co_return false;
   auto joined = co_await runtime::spawn_blocking([ip = *address] { return icmp_echo(ip); });
   co_return joined.value.value_or(false);
 }

@@ -15,11 +15,20 @@ namespace velto::collectors::network {
 inline constexpr std::string_view DNS_TEST_DOMAIN = VELTO_DNS_TEST_DOMAIN;
 inline constexpr std::string_view HTTP_TARGET_URL = VELTO_HTTP_TARGET_URL;
 
+// Builds whose built-in addresses point at loopback (development and test builds) send
+// echoes to loopback gateways only, so that running them never reaches a real router.
+#ifdef VELTO_ECHO_LOOPBACK_ONLY
+inline constexpr bool ECHO_LOOPBACK_ONLY = true;
+#else
+inline constexpr bool ECHO_LOOPBACK_ONLY = false;
+#endif
+
 // The four probes in order, each awaited before the next; never fails.
 runtime::Task<ConnectivityInfo> check_connectivity(std::optional<std::string> gateway_v4,
                                                    std::optional<std::string> gateway_v6);
 
-// False without an echo when the text is not a bare IP address.
+// False without an echo when the text is not a bare IP address (or, in a loopback build,
+// not a loopback address).
 runtime::Task<bool> ping_gateway(std::string gateway);
 
 // True when the host resolves to at least one address (a literal address needs no lookup).
