@@ -48,8 +48,7 @@ runtime::Task<CommandReply> run_privileged_command(nlohmann::json args);
 
 // The PowerShell script for cmd and args, with each single-quote character (U+0027 and
 // U+2018..U+201B) doubled so both stay one single-quoted literal.
-std::string privileged_command_script(const std::string& cmd,
-                                      const std::vector<std::string>& args);
+std::string privileged_command_script(const std::string& cmd, const std::vector<std::string>& args);
 
 // The update check, a blocking function (the updater's check_for_updates bound to its
 // settings). Empty means no update check.

@@ -12,8 +12,9 @@ namespace {
 
 thread_local Runtime* current_runtime = nullptr;
 
-// Rust-style debug quoting of a panic message.
-std::string quote_message(const std::string& text) {
+}  // namespace
+
+std::string debug_quote(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
@@ -49,6 +50,8 @@ std::string quote_message(const std::string& text) {
   return out;
 }
 
+namespace {
+
 // Upper bound of blocking threads, as generous as the usual blocking pools.
 constexpr std::size_t kMaxBlockingThreads = 512;
 
@@ -58,7 +61,7 @@ std::string TaskFailure::describe() const {
   const std::string prefix = "task " + std::to_string(task_id);
   switch (kind) {
     case Kind::panicked_with_message:
-      return prefix + " panicked with message " + quote_message(message);
+      return prefix + " panicked with message " + debug_quote(message);
     case Kind::panicked:
       return prefix + " panicked";
     case Kind::cancelled:

@@ -26,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -106,6 +107,9 @@ class Runtime {
   bool stopped_ = false;
 };
 
+// Text in double quotes with quotes, backslashes and control characters escaped ("a\"b\n").
+std::string debug_quote(std::string_view text);
+
 // The process run time (multi-threaded), created on first use, never destroyed.
 Runtime& global();
 
@@ -137,13 +141,15 @@ Joined<R> run_catching(std::uint64_t id, F& job) {
 // (the process run time when called from elsewhere) and waits for it without holding a
 // worker thread. An exception thrown by job becomes a "panicked" failure; a run time that shuts
 // down before the job ran gives "was cancelled".
-template <class F, class R = std::invoke_result_t<F&>>
-Task<Joined<R>> spawn_blocking(F job) {
+template <class F, class Job = std::decay_t<F>, class R = std::invoke_result_t<Job&>>
+Task<Joined<R>> spawn_blocking(F&& job) {
   static_assert(!std::is_void_v<R>, "return a value (e.g. bool) from blocking jobs");
   Runtime& rt = current() ? *current() : global();
   const std::uint64_t id = rt.next_task_id();
-  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Joined<R>)>(
-      [&rt, id, job = std::move(job)](auto handler) mutable {
+  // Not a coroutine itself, and the job is taken by reference: GCC 12 may destroy a temporary
+  // twice when it is part of a co_await expression. Callers pass a named job.
+  return asio::async_initiate<decltype(asio::use_awaitable), void(Joined<R>)>(
+      [&rt, id](auto handler, std::shared_ptr<Job> shared_job) {
         auto shared = std::make_shared<decltype(handler)>(std::move(handler));
         auto complete = [shared](Joined<R> result) {
           auto ex = asio::get_associated_executor(*shared);
@@ -151,16 +157,15 @@ Task<Joined<R>> spawn_blocking(F job) {
             std::move (*shared)(std::move(result));
           });
         };
-        const bool queued = rt.post_blocking([id, job = std::move(job), complete]() mutable {
-          complete(detail::run_catching(id, job));
-        });
+        const bool queued = rt.post_blocking(
+            [id, shared_job, complete]() { complete(detail::run_catching(id, *shared_job)); });
         if (!queued) {
           Joined<R> cancelled;
           cancelled.failure = TaskFailure{TaskFailure::Kind::cancelled, id, {}};
           complete(std::move(cancelled));
         }
       },
-      asio::use_awaitable);
+      asio::use_awaitable, std::make_shared<Job>(std::forward<F>(job)));
 }
 
 // Drives task to completion from a thread that is not a worker thread: builds a multi-threaded

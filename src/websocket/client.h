@@ -44,7 +44,7 @@ class WsClient {
   // One "diagnostics" message with the report's server form. Error: "Not connected",
   // "Send failed: {}".
   runtime::Task<std::optional<std::string>> send_diagnostics(
-      const collectors::DiagnosticReport& report);
+      const collectors::DiagnosticReport& report) const;
 
   runtime::Task<ConnectionStatus> status() const;
 
@@ -68,9 +68,8 @@ ClientSlot ws_client();
 
 // Every period (5 s in the program), sends "diagnostic-connection-status" with the stored
 // client's status; nothing while the slot is empty. Never ends.
-runtime::Task<void> connection_status_poller(std::shared_ptr<app::AppHandle> app,
-                                             ClientSlot slot = ws_client(),
-                                             std::chrono::milliseconds period =
-                                                 std::chrono::seconds(5));
+runtime::Task<void> connection_status_poller(
+    std::shared_ptr<app::AppHandle> app, ClientSlot slot = ws_client(),
+    std::chrono::milliseconds period = std::chrono::seconds(5));
 
 }  // namespace velto::websocket

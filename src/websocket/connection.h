@@ -24,7 +24,7 @@ class WriteHalf {
 struct ReadItem {
   enum class Kind { text, binary, ping, pong, close, failure, end_of_stream };
   Kind kind = Kind::end_of_stream;
-  std::string text;  // text message, or the failure text
+  std::string text;                         // text message, or the failure text
   std::optional<std::uint16_t> close_code;  // close frame
   std::string close_reason;
 };
@@ -37,8 +37,8 @@ class ReadHalf {
 };
 
 struct OpenedConnection {
-  int status = 0;              // the handshake answer's HTTP status
-  std::string reason;          // its standard reason phrase or "<unknown status code>"
+  int status = 0;      // the handshake answer's HTTP status
+  std::string reason;  // its standard reason phrase or "<unknown status code>"
   std::unique_ptr<WriteHalf> write_half;
   std::unique_ptr<ReadHalf> read_half;
 };

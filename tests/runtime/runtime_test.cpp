@@ -43,9 +43,12 @@ TEST(Runtime, TaskFailureTexts) {
 
 Task<std::vector<Joined<int>>> run_three_blocking() {
   std::vector<Joined<int>> out;
-  out.push_back(co_await spawn_blocking([] { return 42; }));
-  out.push_back(co_await spawn_blocking([]() -> int { throw std::runtime_error("boom"); }));
-  out.push_back(co_await spawn_blocking([]() -> int { throw 5; }));
+  auto value = [] { return 42; };
+  auto panic_text = []() -> int { throw std::runtime_error("boom"); };
+  auto panic_other = []() -> int { throw 5; };
+  out.push_back(co_await spawn_blocking(value));
+  out.push_back(co_await spawn_blocking(panic_text));
+  out.push_back(co_await spawn_blocking(panic_other));
   co_return out;
 }
 

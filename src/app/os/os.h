@@ -1,0 +1,30 @@
+// The two operating-system services the session core needs beyond the shared platform layer:
+// the secure random generator and starting a program with both output streams captured.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velto::app::os {
+
+// A fresh 32-bit value from the operating system's cryptographically secure generator.
+std::uint32_t secure_random_u32();
+
+struct ProcessOutput {
+  int exit_code = 0;
+  std::string stdout_text;  // raw bytes
+  std::string stderr_text;  // raw bytes
+};
+
+// Runs program (looked up on the search path) with args, no window, empty standard input, and
+// waits without a time limit. Nothing plus start_error when it cannot be started.
+std::optional<ProcessOutput> run_captured(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          std::string& start_error);
+
+// Invalid UTF-8 sequences each become U+FFFD.
+std::string utf8_lossy(const std::string& bytes);
+
+}  // namespace velto::app::os

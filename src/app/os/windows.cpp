@@ -1,0 +1,144 @@
+// The Windows side: BCryptGenRandom and CreateProcessW (no window, no standard input) with
+// both output pipes drained by two threads.
+#include "app/os/os.h"
+
+#include <bcrypt.h>
+#include <windows.h>
+
+#include <thread>
+
+namespace velto::app::os {
+
+namespace {
+
+std::wstring widen(const std::string& text) {
+  if (text.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::string os_error_text(DWORD err) {
+  wchar_t* buf = nullptr;
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  std::wstring text = buf ? buf : L"";
+  if (buf) LocalFree(buf);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+    text.pop_back();
+  return narrow(text) + " (os error " + std::to_string(err) + ")";
+}
+
+// The standard convention read by CommandLineToArgvW and the C run time.
+void append_quoted(std::wstring& line, const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += arg;
+    return;
+  }
+  line += L'"';
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"')
+      line.append(backslashes * 2 + 1, L'\\');
+    else
+      line.append(backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+void drain(HANDLE pipe, std::string& sink) {
+  char buf[8192];
+  DWORD n = 0;
+  while (ReadFile(pipe, buf, sizeof buf, &n, nullptr) && n > 0) sink.append(buf, n);
+}
+
+}  // namespace
+
+std::uint32_t secure_random_u32() {
+  std::uint32_t value = 0;
+  BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                  BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  return value;
+}
+
+std::optional<ProcessOutput> run_captured(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          std::string& start_error) {
+  std::wstring line;
+  append_quoted(line, widen(program));
+  for (const auto& a : args) {
+    if (a.find('\0') != std::string::npos) {
+      start_error = "nul byte found in provided data";
+      return std::nullopt;
+    }
+    line += L' ';
+    append_quoted(line, widen(a));
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+  if (!CreatePipe(&out_read, &out_write, &inherit, 0) ||
+      !CreatePipe(&err_read, &err_write, &inherit, 0)) {
+    start_error = os_error_text(GetLastError());
+    return std::nullopt;
+  }
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = null_in;
+  si.hStdOutput = out_write;
+  si.hStdError = err_write;
+  PROCESS_INFORMATION pi{};
+  // The program name is resolved through the search path (and .exe appended) by CreateProcessW.
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+  const DWORD start_err = GetLastError();
+  CloseHandle(out_write);
+  CloseHandle(err_write);
+  if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);
+  if (!started) {
+    CloseHandle(out_read);
+    CloseHandle(err_read);
+    start_error = os_error_text(start_err);
+    return std::nullopt;
+  }
+  ProcessOutput output;
+  std::thread err_thread([&] { drain(err_read, output.stderr_text); });
+  drain(out_read, output.stdout_text);
+  err_thread.join();
+  CloseHandle(out_read);
+  CloseHandle(err_read);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  output.exit_code = static_cast<int>(code);
+  return output;
+}
+
+}  // namespace velto::app::os

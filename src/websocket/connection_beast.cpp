@@ -1,0 +1,329 @@
+// The WebSocket layer on Boost.Beast (over OpenSSL for wss). The only file that includes Beast:
+// it costs a minute and over a gigabyte to compile.
+#include "websocket/connection.h"
+
+#include "log/log.h"
+#include "websocket/root_store.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+namespace velto::websocket {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ws = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using Strand = asio::strand<asio::any_io_executor>;
+
+constexpr const char* kTarget = "velto_diagnostic_lib::websocket";
+
+struct ParsedUrl {
+  bool tls = false;
+  std::string host;         // without brackets
+  std::string port;         // explicit or the scheme's default
+  std::string host_header;  // host and port part as written, without user information
+  std::string target;       // path and query
+};
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::variant<ParsedUrl, std::string> parse_url(std::string_view url) {
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::string("URL error: invalid URL");
+  const std::string scheme = lower(url.substr(0, scheme_end));
+  ParsedUrl parsed;
+  if (scheme == "wss") {
+    parsed.tls = true;
+  } else if (scheme != "ws") {
+    return std::string("URL error: URL scheme not supported");
+  }
+  std::string_view rest = url.substr(scheme_end + 3);
+  const std::size_t authority_end = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, authority_end);
+  std::string_view tail = authority_end == std::string_view::npos ? "" : rest.substr(authority_end);
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    authority = authority.substr(at + 1);
+  }
+  parsed.host_header = std::string(authority);
+  std::string_view host = authority;
+  std::string_view port;
+  if (!host.empty() && host.front() == '[') {
+    const std::size_t close = host.find(']');
+    if (close == std::string_view::npos) return std::string("URL error: invalid IPv6 address");
+    if (close + 1 < host.size()) {
+      if (host[close + 1] != ':') return std::string("URL error: invalid port");
+      port = host.substr(close + 2);
+    }
+    host = host.substr(1, close - 1);
+  } else if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+    port = host.substr(colon + 1);
+    host = host.substr(0, colon);
+  }
+  if (host.empty()) return std::string("URL error: No host name in the URL");
+  for (char c : port) {
+    if (c < '0' || c > '9') return std::string("URL error: invalid port number");
+  }
+  parsed.host = std::string(host);
+  parsed.port = port.empty() ? (parsed.tls ? "443" : "80") : std::string(port);
+  if (const std::size_t hash = tail.find('#'); hash != std::string_view::npos) {
+    tail = tail.substr(0, hash);
+  }
+  parsed.target = tail.empty() || tail.front() != '/' ? "/" + std::string(tail) : std::string(tail);
+  return parsed;
+}
+
+std::string openssl_detail(const beast::error_code& ec, SSL* ssl_handle) {
+  std::string detail = ec.message();
+  if (ssl_handle) {
+    const long verify = SSL_get_verify_result(ssl_handle);
+    if (verify != X509_V_OK) {
+      detail += " (";
+      detail += X509_verify_cert_error_string(verify);
+      detail += ")";
+    }
+  }
+  return detail;
+}
+
+bool is_reset_without_close(const beast::error_code& ec) {
+  return ec == asio::error::eof || ec == http::error::end_of_stream ||
+         ec == ssl::error::stream_truncated;
+}
+
+// The program's failure forms for an error of the layer.
+std::string failure_text(const beast::error_code& ec, SSL* ssl_handle = nullptr) {
+  if (ec == ws::error::closed) return "Trying to work with closed connection";
+  if (is_reset_without_close(ec)) {
+    return "WebSocket protocol error: Connection reset without closing handshake";
+  }
+  if (ec.category() == asio::error::get_ssl_category() ||
+      ec.category() == ssl::error::get_stream_category()) {
+    return "TLS error: " + openssl_detail(ec, ssl_handle);
+  }
+  if (ec == ws::error::message_too_big || ec == ws::error::buffer_overflow ||
+      ec == http::error::header_limit || ec == http::error::body_limit ||
+      ec == http::error::buffer_overflow) {
+    return "Space limit exceeded: " + ec.message();
+  }
+  if (ec == ws::error::bad_frame_payload) return "UTF-8 encoding error: " + ec.message();
+  if (ec.category() == ws::make_error_code(ws::error::closed).category()) {
+    return "WebSocket protocol error: " + ec.message();
+  }
+  if (ec.category() == http::make_error_code(http::error::end_of_stream).category()) {
+    return "HTTP format error: " + ec.message();
+  }
+  return "IO error: " + ec.message();
+}
+
+template <class Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+ public:
+  template <class... Args>
+  explicit Connection(Strand strand, Args&&... args)
+      : strand_(strand), stream_(std::forward<Args>(args)...) {}
+
+  Stream& stream() { return stream_; }
+  Strand& strand() { return strand_; }
+
+  runtime::Task<std::optional<std::string>> write(std::string text) {
+    beast::error_code ec;
+    stream_.text(true);
+    co_await stream_.async_write(asio::buffer(text), asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return failure_text(ec, ssl_handle());
+    co_return std::nullopt;
+  }
+
+  runtime::Task<ReadItem> read() {
+    beast::flat_buffer buffer;
+    beast::error_code ec;
+    co_await stream_.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
+    ReadItem item;
+    if (ec == ws::error::closed) {
+      item.kind = ReadItem::Kind::close;
+      const ws::close_reason& reason = stream_.reason();
+      if (reason.code != ws::close_code::none) {
+        item.close_code = static_cast<std::uint16_t>(reason.code);
+        item.close_reason = std::string(reason.reason.data(), reason.reason.size());
+      }
+      co_return item;
+    }
+    if (ec) {
+      item.kind = ReadItem::Kind::failure;
+      item.text = failure_text(ec, ssl_handle());
+      co_return item;
+    }
+    item.kind = stream_.got_text() ? ReadItem::Kind::text : ReadItem::Kind::binary;
+    if (item.kind == ReadItem::Kind::text) item.text = beast::buffers_to_string(buffer.data());
+    co_return item;
+  }
+
+ private:
+  SSL* ssl_handle() {
+    if constexpr (std::is_same_v<Stream, ws::stream<ssl::stream<beast::tcp_stream>>>) {
+      return stream_.next_layer().native_handle();
+    } else {
+      return nullptr;
+    }
+  }
+
+  Strand strand_;
+  Stream stream_;
+};
+
+// Both halves share the connection; every operation runs on its strand, so the read loop and a
+// send may be in flight at once without touching the stream from two threads.
+template <class Stream>
+class BeastWriteHalf : public WriteHalf {
+ public:
+  explicit BeastWriteHalf(std::shared_ptr<Connection<Stream>> c) : c_(std::move(c)) {}
+  runtime::Task<std::optional<std::string>> send_text(std::string text) override {
+    co_return co_await asio::co_spawn(c_->strand(), c_->write(std::move(text)),
+                                      asio::use_awaitable);
+  }
+
+ private:
+  std::shared_ptr<Connection<Stream>> c_;
+};
+
+template <class Stream>
+class BeastReadHalf : public ReadHalf {
+ public:
+  explicit BeastReadHalf(std::shared_ptr<Connection<Stream>> c) : c_(std::move(c)) {}
+  runtime::Task<ReadItem> next() override {
+    co_return co_await asio::co_spawn(c_->strand(), c_->read(), asio::use_awaitable);
+  }
+
+ private:
+  std::shared_ptr<Connection<Stream>> c_;
+};
+
+template <class Stream>
+runtime::Task<std::variant<OpenedConnection, std::string>> handshake(
+    std::shared_ptr<Connection<Stream>> c, const ParsedUrl& url) {
+  auto& stream = c->stream();
+  // The layer adds a User-Agent of its own; the server sees only the five handshake headers.
+  stream.set_option(ws::stream_base::decorator(
+      [](ws::request_type& request) { request.erase(http::field::user_agent); }));
+  stream.control_callback([](ws::frame_type kind, beast::string_view) {
+    if (kind == ws::frame_type::ping) log::get(kTarget).debug("ws: ping received");
+  });
+  ws::response_type response;
+  beast::error_code ec;
+  co_await stream.async_handshake(response, url.host_header, url.target,
+                                  asio::redirect_error(asio::use_awaitable, ec));
+  if (ec == ws::error::upgrade_declined) {
+    co_return "HTTP error: " + std::to_string(response.result_int()) + " " +
+        reason_phrase(static_cast<int>(response.result_int()));
+  }
+  if (ec) co_return failure_text(ec);
+  OpenedConnection opened;
+  opened.status = static_cast<int>(response.result_int());
+  opened.reason = reason_phrase(opened.status);
+  opened.write_half = std::make_unique<BeastWriteHalf<Stream>>(c);
+  opened.read_half = std::make_unique<BeastReadHalf<Stream>>(c);
+  co_return opened;
+}
+
+runtime::Task<std::variant<tcp::resolver::results_type, std::string>> resolve(
+    Strand strand, const ParsedUrl& url) {
+  tcp::resolver resolver(strand);
+  beast::error_code ec;
+  auto results = co_await resolver.async_resolve(url.host, url.port,
+                                                 asio::redirect_error(asio::use_awaitable, ec));
+  if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again ||
+      ec == asio::error::no_data || (!ec && results.empty())) {
+    co_return std::string("IO error: could not resolve to any address");
+  }
+  if (ec) co_return failure_text(ec);
+  co_return results;
+}
+
+runtime::Task<std::variant<OpenedConnection, std::string>> open_on_strand(Strand strand,
+                                                                          ParsedUrl url) {
+  auto resolved = co_await resolve(strand, url);
+  if (auto* failure = std::get_if<std::string>(&resolved)) co_return *failure;
+  const auto& endpoints = std::get<tcp::resolver::results_type>(resolved);
+
+  if (!url.tls) {
+    using Stream = ws::stream<beast::tcp_stream>;
+    auto c = std::make_shared<Connection<Stream>>(strand, strand);
+    beast::error_code ec;
+    co_await beast::get_lowest_layer(c->stream())
+        .async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return failure_text(ec);
+    co_return co_await handshake(c, url);
+  }
+
+  using Stream = ws::stream<ssl::stream<beast::tcp_stream>>;
+  RootCertificates roots = load_root_certificates();
+  for (const auto& error : roots.errors) log::get(kTarget).warn("{}", error);
+  if (roots.certificates.empty()) co_return "IO error: " + no_roots_detail(roots.errors);
+  // The stream's SSL object keeps its own reference to the context.
+  ssl::context context(ssl::context::tls_client);
+  context.set_verify_mode(ssl::verify_peer);
+  X509_STORE* store = SSL_CTX_get_cert_store(context.native_handle());
+  for (const auto& cert : roots.certificates) X509_STORE_add_cert(store, cert.get());
+  ERR_clear_error();  // a duplicate root is not an error for us
+
+  auto c = std::make_shared<Connection<Stream>>(strand, strand, context);
+  SSL* handle = c->stream().next_layer().native_handle();
+  beast::error_code addr_ec;
+  asio::ip::make_address(url.host, addr_ec);
+  if (addr_ec) {
+    SSL_set_tlsext_host_name(handle, url.host.c_str());
+    SSL_set1_host(handle, url.host.c_str());
+  } else {
+    // An address names no server for SNI; it is checked against the certificate's IP entries.
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), url.host.c_str());
+  }
+
+  beast::error_code ec;
+  co_await beast::get_lowest_layer(c->stream())
+      .async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
+  if (ec) co_return failure_text(ec);
+  co_await c->stream().next_layer().async_handshake(ssl::stream_base::client,
+                                                    asio::redirect_error(asio::use_awaitable, ec));
+  if (ec) co_return "TLS error: " + openssl_detail(ec, handle);
+  co_return co_await handshake(c, url);
+}
+
+}  // namespace
+
+std::string reason_phrase(int status) {
+  const auto known = http::int_to_status(static_cast<unsigned>(status));
+  if (known == http::status::unknown) return "<unknown status code>";
+  const auto text = http::obsolete_reason(known);
+  return std::string(text.data(), text.size());
+}
+
+runtime::Task<std::variant<OpenedConnection, std::string>> open_connection(std::string url) {
+  auto parsed = parse_url(url);
+  if (auto* failure = std::get_if<std::string>(&parsed)) co_return *failure;
+  Strand strand = asio::make_strand(co_await asio::this_coro::executor);
+  co_return co_await asio::co_spawn(strand, open_on_strand(strand, std::get<ParsedUrl>(parsed)),
+                                    asio::use_awaitable);
+}
+
+}  // namespace velto::websocket

@@ -1,0 +1,95 @@
+// A minimal support server on loopback for the native tests and for local runs.
+//
+// Test mode (default): listens on 127.0.0.1 on a free port and speaks JSON lines.
+//   stdout: {"event":"listening","port":N}, {"event":"connection","path":..,"rawHeaders":[..]},
+//           {"event":"message","text":..,"binary":bool}, {"event":"pong"}, {"event":"closed",..}
+//   stdin:  {"cmd":"send","text":..}, {"cmd":"send_binary","text":..}, {"cmd":"ping"},
+//           {"cmd":"close","code":1000,"reason":".."}, {"cmd":"close_empty"},
+//           {"cmd":"terminate"} (drops the TCP connection without a close frame)
+// Options: --tls CERT KEY (wss), --reject STATUS (answer the handshake with that status),
+//          --serve [PORT] (local server for a development run on 127.0.0.1:8787, logs to stdout).
+import { createServer as createHttpServer } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
+import { readFileSync } from 'node:fs';
+import { createInterface } from 'node:readline';
+import { STATUS_CODES } from 'node:http';
+import { WebSocketServer } from 'ws';
+
+const argv = process.argv.slice(2);
+const option = (name, count = 1) => {
+  const i = argv.indexOf(name);
+  return i < 0 ? null : argv.slice(i + 1, i + 1 + count);
+};
+
+const tls = option('--tls', 2);
+const reject = option('--reject');
+const serve = argv.includes('--serve');
+const servePort = serve ? Number(option('--serve')?.[0]) || 8787 : 0;
+
+const emit = (event) => process.stdout.write(JSON.stringify(event) + '\n');
+
+const server = tls
+  ? createHttpsServer({ cert: readFileSync(tls[0]), key: readFileSync(tls[1]) })
+  : createHttpServer();
+server.on('request', (req, res) => {
+  res.writeHead(426);
+  res.end();
+});
+// A refused TLS handshake (unknown root, wrong host) must not end the peer.
+server.on('tlsClientError', () => {});
+
+const wss = new WebSocketServer({ noServer: true, perMessageDeflate: false });
+let current = null;
+
+server.on('upgrade', (req, socket, head) => {
+  emit({ event: 'connection', path: req.url, rawHeaders: req.rawHeaders });
+  if (reject) {
+    const status = Number(reject[0]);
+    socket.end(`HTTP/1.1 ${status} ${STATUS_CODES[status] ?? 'Unknown'}\r\nContent-Length: 0\r\nConnection: close\r\n\r\n`);
+    return;
+  }
+  wss.handleUpgrade(req, socket, head, (ws) => {
+    current = ws;
+    ws.on('message', (data, isBinary) => {
+      const text = data.toString('utf8');
+      if (serve) {
+        console.log(`message (${text.length} bytes): ${text.slice(0, 200)}`);
+        // Tell the client nobody has joined yet, as a real server would.
+        ws.send(JSON.stringify({ type: 'status', agent_connected: false }));
+      } else {
+        emit({ event: 'message', text, binary: isBinary });
+      }
+    });
+    ws.on('pong', () => emit({ event: 'pong' }));
+    ws.on('close', (code, reason) => emit({ event: 'closed', code, reason: reason.toString() }));
+    ws.on('error', () => {});
+    emit({ event: 'open', path: req.url });
+  });
+});
+
+if (!serve) {
+  const lines = createInterface({ input: process.stdin });
+  lines.on('line', (line) => {
+    if (!line.trim()) return;
+    const command = JSON.parse(line);
+    const ws = current;
+    switch (command.cmd) {
+      case 'send': ws.send(command.text); break;
+      case 'send_binary': ws.send(Buffer.from(command.text, 'utf8'), { binary: true }); break;
+      case 'ping': ws.ping(); break;
+      case 'close': ws.close(command.code, command.reason ?? ''); break;
+      case 'close_empty': ws.close(); break;
+      case 'terminate': ws.terminate(); break;
+      default: break;
+    }
+    emit({ event: 'done', cmd: command.cmd });
+  });
+  // The test closes our standard input when it is finished with us.
+  lines.on('close', () => process.exit(0));
+}
+
+server.listen(servePort, '127.0.0.1', () => {
+  const { port } = server.address();
+  if (serve) console.log(`support server listening on ${tls ? 'wss' : 'ws'}://127.0.0.1:${port}`);
+  else emit({ event: 'listening', port });
+});
