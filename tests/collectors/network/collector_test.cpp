@@ -90,3 +90,28 @@ TEST(CollectNetwork, RefusesASingleThreadedRunTime) {
   }
   runtime.shutdown();
 }
+
+TEST(ReadDns, EachResolverTwiceInARow) {
+  auto resolvers = net::read_dns_resolvers();
+  ASSERT_EQ(resolvers.size() % 2, 0u);
+  for (std::size_t i = 0; i < resolvers.size(); i += 2) EXPECT_EQ(resolvers[i], resolvers[i + 1]);
+  for (const auto& name : net::read_dns_search_domains()) {
+    EXPECT_FALSE(name.ends_with('.')) << name;
+  }
+}
+
+#ifdef _WIN32
+TEST(ReadGateways, FromGetNetRoute) {
+  velto::testing::FakePrograms fakes;
+  fakes.answer("powershell", "'0.0.0.0/0'", "192.0.2.1\r\n");
+  fakes.answer("powershell", "'::/0'", "::\r\n");
+  EXPECT_EQ(net::read_default_gateway_v4(), "192.0.2.1");
+  EXPECT_EQ(net::read_default_gateway_v6(), std::nullopt);
+  auto calls = fakes.calls("powershell");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0][2],
+            "(Get-NetRoute -DestinationPrefix '0.0.0.0/0' | Select-Object -First 1).NextHop");
+  EXPECT_EQ(calls[1][2],
+            "(Get-NetRoute -DestinationPrefix '::/0' | Select-Object -First 1).NextHop");
+}
+#endif
