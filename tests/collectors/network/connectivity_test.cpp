@@ -70,7 +70,8 @@ TEST_F(Http, StatusDecides) {
 }
 
 TEST_F(Http, BadUrlsAndRefusedConnections) {
-  EXPECT_FALSE(run(net::check_http("not a url")));
+  // Malformed: refused before any lookup.
+  EXPECT_FALSE(run(net::check_http("http://[::1/generate_204")));
   // A port nobody listens on: take a free one and close it again.
   unsigned short port = 0;
   {
