@@ -38,8 +38,10 @@ class ArgResult {
 
 class CommandArgs {
  public:
+  // Keeps a reference to args: pass an object that outlives the reader.
   CommandArgs(std::string command, const nlohmann::json& args)
       : command_(std::move(command)), args_(args) {}
+  CommandArgs(std::string command, nlohmann::json&& args) = delete;
 
   // Required values: a missing key (or an argument value that is not an object) is rejected.
   ArgResult<std::string> string(std::string_view key) const;

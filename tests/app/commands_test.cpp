@@ -60,7 +60,8 @@ TEST(CommandArgs, RejectionTexts) {
             "`1.5`, expected a boolean");
   EXPECT_TRUE(reader.optional_string("flag").ok());
   EXPECT_FALSE(reader.optional_string("flag").value().has_value());
-  webview::CommandArgs not_object("x", nlohmann::json::array());
+  const auto array = nlohmann::json::array();
+  webview::CommandArgs not_object("x", array);
   EXPECT_EQ(not_object.string("k").error(),
             "invalid args `k` for command `x`: command x missing required key k");
 }

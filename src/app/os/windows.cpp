@@ -2,8 +2,9 @@
 // both output pipes drained by two threads.
 #include "app/os/os.h"
 
-#include <bcrypt.h>
 #include <windows.h>
+
+#include <bcrypt.h>  // after windows.h, which it needs
 
 #include <thread>
 
