@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "context/context.h"
 #include "log/log.h"
+#include "updater/check.h"
 #include "webview/builder.h"
 #include "webview/startup.h"
 
@@ -24,8 +25,8 @@ bool invoke_handler(const webview::Invoke& call) {
 }
 
 std::optional<std::string> setup_hook(webview::Application& application) {
-  // No update check yet: the hook spawns only the session flow.
-  app::setup_hook(application.handle(), app::UpdateCheck{});
+  app::setup_hook(application.handle(),
+                  [](app::AppHandle& handle) { updater::check_for_updates(handle); });
   return std::nullopt;
 }
 

@@ -19,9 +19,12 @@ else()
 endif()
 velto_embed_assets(velto_page_assets DIST ${page_dist} DEPENDS ${page_deps})
 
-# The session core provides the command handler and the setup hook.
-if(TARGET velto_app)
+# The session core provides the command handler and the setup hook, the updater its check.
+if(TARGET velto_app AND TARGET velto_updater)
   add_executable(velto-diagnostic ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
   target_compile_options(velto-diagnostic PRIVATE ${VELTO_WARNINGS})
-  target_link_libraries(velto-diagnostic PRIVATE velto_webview velto_page_assets velto_app velto_log)
+  # At the top of the build folder, where `make run` starts it.
+  set_target_properties(velto-diagnostic PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  target_link_libraries(velto-diagnostic PRIVATE velto_webview velto_page_assets velto_app
+                        velto_updater velto_log)
 endif()

@@ -18,6 +18,13 @@ const copy = path.join(alone, "velto-diagnostic");
 fs.copyFileSync(programPath, copy);
 fs.chmodSync(copy, 0o755);
 
+// A stand-in for the console program the collectors call: it holds the collection until the
+// page is listening, so the later status events reach the page, whatever the machine's speed.
+const fixtures = fs.mkdtempSync(path.join(os.tmpdir(), "velto-fixtures-"));
+const gate = path.join(fixtures, "page-is-listening");
+fs.writeFileSync(path.join(fixtures, "powershell"),
+  `#!/bin/sh\nwhile [ ! -e "${gate}" ]; do sleep 0.2; done\nexit 1\n`, { mode: 0o755 });
+
 const x = await startXvfb();
 const home = fs.mkdtempSync(path.join(os.tmpdir(), "velto-home-"));
 const env = {
@@ -28,6 +35,7 @@ const env = {
   XDG_CACHE_HOME: path.join(home, "cache"),
   VELTO_LOG: "velto_webview=debug,info",
   GDK_BACKEND: "x11",
+  PATH: `${fixtures}:${process.env.PATH}`,
 };
 delete env.WAYLAND_DISPLAY;
 const program = startProgram(copy, [], env);
@@ -49,8 +57,14 @@ try {
   await program.waitFor(logged("ipc plugin:event|listen from velto://localhost/index.html"), "a listener registered");
   await program.waitFor(logged("ipc get_current_state from velto://localhost/index.html"), "get_current_state");
   expect("the page asked for the state", true);
+  fs.writeFileSync(gate, "");
   await program.waitFor(logged("event diagnostic-status delivered to a listener of main"), "a status event at the page");
   expect("a diagnostic-status event reached the page", true);
+
+  // The session flow ends either offline (nothing at the support address) or connected.
+  await program.waitFor(
+    (l) => /event diagnostic-(error|session) delivered to a listener of main/.test(l),
+    "the end of the session flow at the page");
 
   // Wait for the page to be painted (more than a couple of colours) before keeping the shot.
   const shot = path.join(outDir, "velto-diagnostic.png");
@@ -63,6 +77,8 @@ try {
     if (colours > 16) break;
   }
   expect("screenshot shows a painted page", colours > 16, `${colours} colours`);
+  expect("still running after the session flow", program.child.exitCode === null && program.child.signalCode === null,
+    `exit ${program.child.exitCode} signal ${program.child.signalCode}`);
   expect("no refused call from the page", !program.lines.some((l) => /not allowed/.test(l.line)));
   code = report(checks);
 } catch (error) {
@@ -76,5 +92,6 @@ try {
   x.stop();
   fs.rmSync(alone, { recursive: true, force: true });
   fs.rmSync(home, { recursive: true, force: true });
+  fs.rmSync(fixtures, { recursive: true, force: true });
 }
 process.exit(code);

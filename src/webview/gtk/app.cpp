@@ -105,14 +105,15 @@ class GtkApp : public App {
   GtkApp(context::Context context, Builder builder)
       : context_(std::move(context)),
         builder_(std::move(builder)),
-        shared_(std::make_shared<Shared>()) {
+        shared_(std::make_shared<Shared>()),
+        handle_(std::make_shared<Handle>(shared_)) {
     shared_->app = this;
   }
 
   std::optional<std::string> create();
   [[noreturn]] void run() override;
 
-  std::shared_ptr<app::AppHandle> handle() override { return std::make_shared<Handle>(shared_); }
+  std::shared_ptr<app::AppHandle> handle() override { return handle_; }
   std::uint64_t listen(std::string event, NativeListener listener) override {
     return shared_->events.listen_native(std::move(event), std::move(listener));
   }
@@ -143,6 +144,8 @@ class GtkApp : public App {
   context::Context context_;
   Builder builder_;
   std::shared_ptr<Shared> shared_;
+  // The application's one handle; tasks get copies of it.
+  std::shared_ptr<app::AppHandle> handle_;
   std::unique_ptr<Router> router_;
   std::string label_;
   GtkWidget* window_ = nullptr;
