@@ -47,16 +47,24 @@ TEST(ConnectionStatusPoller, SilentWhileTheSlotIsEmptyThenSendsTheSnapshot) {
   log->wait_for("ws: read loop ended");
 }
 
-TEST(ConnectionStatusPoller, FirstEventComesFiveSecondsAfterStartAndFailedSendsAreDropped) {
+TEST(ConnectionStatusPoller, FirstEventComesFiveSecondsAfterStart) {
   auto app = std::make_shared<RecordingApp>();
-  app->fail_sends(true);
   ClientSlot slot = std::make_shared<runtime::RwLock<std::optional<WsClient>>>();
   run_sync(store(slot, WsClient("ABCDEF")));
   const auto started = std::chrono::steady_clock::now();
   runtime::spawn(connection_status_poller(app, slot));
-  app->wait_for("diagnostic-connection-status");
+  auto event = app->wait_for("diagnostic-connection-status");
   EXPECT_GE(std::chrono::steady_clock::now() - started, 5s);
-  app->wait_for("diagnostic-connection-status", 2);  // a failed send did not stop it
+  EXPECT_EQ(event.payload, R"({"connected":false,"code":"ABCDEF","agent_connected":false})");
+}
+
+TEST(ConnectionStatusPoller, GoesOnAfterFailedSends) {
+  auto app = std::make_shared<RecordingApp>();
+  app->fail_sends(true);
+  ClientSlot slot = std::make_shared<runtime::RwLock<std::optional<WsClient>>>();
+  run_sync(store(slot, WsClient("ABCDEF")));
+  runtime::spawn(connection_status_poller(app, slot, 10ms));
+  app->wait_for("diagnostic-connection-status", 3);
 }
 
 }  // namespace
