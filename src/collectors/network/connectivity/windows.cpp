@@ -10,6 +10,7 @@
 // clang-format on
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -33,6 +34,7 @@ struct Icmp6EchoReply {
   ULONG Status;
   unsigned int RoundTripTime;
 };
+static_assert(offsetof(Icmp6EchoReply, Status) == 28, "ICMPv6 reply status follows the address");
 
 std::wstring widen(const std::string& text) {
   if (text.empty()) return std::wstring();
