@@ -3,6 +3,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 file(MAKE_DIRECTORY "${WORK}")
+# Files removed from the sources must not linger in the copy.
+file(REMOVE_RECURSE "${WORK}/src" "${WORK}/public")
 file(COPY "${SRC}/" DESTINATION "${WORK}"
      PATTERN node_modules EXCLUDE
      PATTERN dist EXCLUDE
