@@ -8,6 +8,19 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// Decodes one UTF-16 scalar at units[i]; returns nothing for an unpaired surrogate.
+std::optional<char32_t> next_utf16(std::u16string_view units, std::size_t& i) {
+  const char16_t unit = units[i++];
+  if (unit < 0xD800 || unit > 0xDFFF) return unit;
+  if (unit <= 0xDBFF && i < units.size() && units[i] >= 0xDC00 && units[i] <= 0xDFFF) {
+    const char16_t low = units[i++];
+    return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void append_utf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -25,19 +38,6 @@ void append_utf8(std::string& out, char32_t code) {
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
-
-// Decodes one UTF-16 scalar at units[i]; returns nothing for an unpaired surrogate.
-std::optional<char32_t> next_utf16(std::u16string_view units, std::size_t& i) {
-  const char16_t unit = units[i++];
-  if (unit < 0xD800 || unit > 0xDFFF) return unit;
-  if (unit <= 0xDBFF && i < units.size() && units[i] >= 0xDC00 && units[i] <= 0xDFFF) {
-    const char16_t low = units[i++];
-    return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;

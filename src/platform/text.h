@@ -7,6 +7,9 @@
 
 namespace velto::platform {
 
+// Appends one Unicode scalar value as UTF-8.
+void append_utf8(std::string& out, char32_t code);
+
 // Replaces each maximal invalid UTF-8 subsequence with U+FFFD; valid text is unchanged.
 std::string utf8_lossy(std::string_view bytes);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "collectors/hardware/unicode_case.h"
+#include "platform/text.h"
 
 namespace velto::collectors {
 namespace {
@@ -36,23 +37,7 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& cp) {
   return len;
 }
 
-void encode(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void encode(std::string& out, char32_t cp) { platform::append_utf8(out, cp); }
 
 std::string map_case(std::string_view text, const unicode_case::CaseMapping* table,
                      std::size_t count) {
@@ -102,23 +87,7 @@ std::string take_chars(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, i));
 }
 
-std::string utf16_to_utf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char32_t u = text[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      encode(out, 0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      encode(out, 0xFFFD);
-    } else {
-      encode(out, u);
-    }
-  }
-  return out;
-}
+std::string utf16_to_utf8(std::u16string_view text) { return platform::utf16_to_utf8_lossy(text); }
 
 std::string to_upper_full(std::string_view text) {
   return map_case(text, unicode_case::kUpper, unicode_case::kUpperCount);

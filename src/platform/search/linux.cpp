@@ -58,6 +58,7 @@ SearchEnv current_search_env() {
 #include <cwctype>
 
 #include "platform/search/text.h"
+#include "platform/text.h"
 
 namespace velto::platform {
 
@@ -84,21 +85,7 @@ std::string to_lower(std::string_view text) {
       cp = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8));
     else if (cp < 0x80)
       cp = static_cast<char32_t>(std::tolower(static_cast<int>(cp)));
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    append_utf8(out, cp);
     i += len;
   }
   return out;
