@@ -104,7 +104,10 @@ ArgResult<std::uint64_t> CommandArgs::unsigned_integer(std::string_view key) con
   using R = ArgResult<std::uint64_t>;
   const nlohmann::json* v = find(key);
   if (!v) return R::rejected(missing(key));
-  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
+  // A value built in code may hold a non-negative number as signed.
+  if (v->is_number_unsigned() || (v->is_number_integer() && v->get<std::int64_t>() >= 0)) {
+    return v->get<std::uint64_t>();
+  }
   return R::rejected(rejection(key, invalid_type(*v, "u64")));
 }
 

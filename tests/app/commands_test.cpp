@@ -66,6 +66,14 @@ TEST(CommandArgs, RejectionTexts) {
             "invalid args `k` for command `x`: command x missing required key k");
 }
 
+TEST(CommandArgs, UnsignedIntegersWhateverTheirStoredSign) {
+  nlohmann::json args = {{"parsed", nlohmann::json::parse("7")}, {"built", 7}, {"negative", -1}};
+  webview::CommandArgs reader("plugin:event|unlisten", args);
+  EXPECT_EQ(reader.unsigned_integer("parsed").value(), 7u);
+  EXPECT_EQ(reader.unsigned_integer("built").value(), 7u);
+  EXPECT_FALSE(reader.unsigned_integer("negative").ok());
+}
+
 TEST(PrivilegedScript, QuotesArgumentsAndDoublesEverySingleQuote) {
   struct Case {
     std::string cmd;
