@@ -2,6 +2,7 @@
 // web-view framework with the session core's command handler and setup hook.
 #include "app/commands.h"
 #include "context/context.h"
+#include "log/debug_text.h"
 #include "log/log.h"
 #include "updater/check.h"
 #include "webview/builder.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
   velto::log::init_from_env();
   std::vector<std::string> args(argv, argv + argc);
   auto& logger = velto::log::get("velto_diagnostic");
-  logger.info("Starting Velto Diagnostic, args: {}", velto::webview::debug_list(args));
+  logger.info("Starting Velto Diagnostic, args: {}", velto::log::debug_list(args));
   logger.info("Running the application on the web-view framework");
   velto::run();
 }

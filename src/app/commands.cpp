@@ -5,6 +5,7 @@
 #include "app/session.h"
 #include "collectors/json.h"
 #include "json/writer.h"
+#include "log/debug_text.h"
 #include "log/log.h"
 #include "webview/command_args.h"
 
@@ -53,16 +54,6 @@ std::string double_single_quotes(const std::string& text) {
   return out;
 }
 
-std::string debug_list(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += ", ";
-    out += runtime::debug_quote(items[i]);
-  }
-  out += ']';
-  return out;
-}
-
 std::string json_text(const std::string& text) {
   std::string out;
   json::append_string(out, text);
@@ -90,7 +81,7 @@ runtime::Task<CommandReply> run_privileged_command(nlohmann::json args) {
   if (!list.ok()) co_return CommandReply{false, list.error()};
 
   log::get(kLibTarget)
-      .info("run_privileged_command: cmd={}, args={}", cmd.value(), debug_list(list.value()));
+      .info("run_privileged_command: cmd={}, args={}", cmd.value(), log::debug_list(list.value()));
   const std::string script = privileged_command_script(cmd.value(), list.value());
 
   // PowerShell waits for the elevated program; a blocking thread waits for PowerShell so the

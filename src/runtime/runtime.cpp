@@ -2,6 +2,8 @@
 // a blocking pool that starts another thread whenever every blocking thread is busy.
 #include "runtime/runtime.h"
 
+#include "log/debug_text.h"
+
 #include <boost/asio/detached.hpp>
 
 #include <cstdio>
@@ -14,42 +16,6 @@ thread_local Runtime* current_runtime = nullptr;
 
 }  // namespace
 
-std::string debug_quote(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
-
 namespace {
 
 // Upper bound of blocking threads, as generous as the usual blocking pools.
@@ -61,7 +27,7 @@ std::string TaskFailure::describe() const {
   const std::string prefix = "task " + std::to_string(task_id);
   switch (kind) {
     case Kind::panicked_with_message:
-      return prefix + " panicked with message " + debug_quote(message);
+      return prefix + " panicked with message " + log::debug_quote(message);
     case Kind::panicked:
       return prefix + " panicked";
     case Kind::cancelled:

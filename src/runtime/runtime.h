@@ -107,9 +107,6 @@ class Runtime {
   bool stopped_ = false;
 };
 
-// Text in double quotes with quotes, backslashes and control characters escaped ("a\"b\n").
-std::string debug_quote(std::string_view text);
-
 // The process run time (multi-threaded), created on first use, never destroyed.
 Runtime& global();
 

@@ -3,6 +3,7 @@
 
 #include "collectors/json.h"
 #include "json/writer.h"
+#include "log/debug_text.h"
 #include "log/log.h"
 #include "websocket/message.h"
 
@@ -25,7 +26,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 std::string render_close(const ReadItem& item) {
   if (!item.close_code) return "None";
   std::string out = "Some(CloseFrame { code: " + std::to_string(*item.close_code) + ", reason: ";
-  out += runtime::debug_quote(item.close_reason);
+  out += log::debug_quote(item.close_reason);
   out += " })";
   return out;
 }

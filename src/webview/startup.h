@@ -15,9 +15,6 @@ namespace velto::webview {
 inline constexpr int STARTUP_FAILURE_EXIT = 101;
 inline constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
 
-// ["a", "b \"c\""]: each entry quoted, quotes, backslashes and control characters escaped.
-std::string debug_list(const std::vector<std::string>& items);
-
 struct ContextOutcome {
   enum class Kind { Built, SpawnFailed, Panicked };
   Kind kind = Kind::Built;

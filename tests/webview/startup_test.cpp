@@ -10,15 +10,6 @@
 namespace velto::webview {
 namespace {
 
-TEST(DebugList, QuotesAndEscapesEachArgument) {
-  EXPECT_EQ(debug_list({"/opt/velto/velto-diagnostic"}), R"(["/opt/velto/velto-diagnostic"])");
-  EXPECT_EQ(debug_list({"a", "say \"hi\"", "C:\\dir\\", ""}),
-            R"(["a", "say \"hi\"", "C:\\dir\\", ""])");
-  EXPECT_EQ(debug_list({"line\nbreak\ttab\x01"}), R"(["line\nbreak\ttab\u{1}"])");
-  EXPECT_EQ(debug_list({}), "[]");
-  EXPECT_EQ(debug_list({"grüße"}), "[\"grüße\"]");
-}
-
 TEST(ContextThread, BuildsOnANamedThreadWithAnEightMebibyteStack) {
   std::size_t stack = 0;
   char name[32] = {};
