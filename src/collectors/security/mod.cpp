@@ -1,9 +1,6 @@
 // The security collection: both agents probed in turn on the collector's own run time.
 #include "collectors/security/mod.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "collectors/security/rules.h"
 #include "collectors/vpn/processes.h"
 #include "collectors/vpn/rules.h"
@@ -17,15 +14,6 @@ SecurityInfo collect_security() { return runtime::block_on(security::collect_sec
 }  // namespace velto::collectors
 
 namespace velto::collectors::security {
-namespace {
-
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                 ec);
-}
-
-}  // namespace
 
 runtime::Task<SecurityInfo> collect_security_async() {
   SecurityInfo info;
@@ -40,8 +28,8 @@ AgentStatus probe_ninjaone() {
   const char sep = platform::path_separator();
   AgentStatus status;
   status.name = kNinjaOneName;
-  status.installed = exists(vpn::join_path(pf, {"NinjaRMMAgent"}, sep)) ||
-                     exists(vpn::join_path(pf86, {"NinjaRMMAgent"}, sep)) ||
+  status.installed = platform::path_exists(vpn::join_path(pf, {"NinjaRMMAgent"}, sep)) ||
+                     platform::path_exists(vpn::join_path(pf86, {"NinjaRMMAgent"}, sep)) ||
                      platform::which("ninjarmm-cli").has_value();
   status.service_state = service_status("NinjaRMMAgent");
   status.running = status.service_state == "running" || process_running("NinjaRMM");
@@ -53,9 +41,9 @@ AgentStatus probe_duo_desktop() {
   const std::string pf = platform::program_files();
   AgentStatus status;
   status.name = kDuoDesktopName;
-  status.installed =
-      exists(vpn::join_path(pf, {"Duo Security", "Duo Desktop"}, platform::path_separator())) ||
-      platform::which("duo_desktop_cef").has_value();
+  status.installed = platform::path_exists(vpn::join_path(pf, {"Duo Security", "Duo Desktop"},
+                                                          platform::path_separator())) ||
+                     platform::which("duo_desktop_cef").has_value();
   status.service_state = service_status("DuoDesktop");
   if (!status.service_state) status.service_state = service_status("Duo Desktop");
   status.running = status.service_state == "running" || process_running("duo_desktop");

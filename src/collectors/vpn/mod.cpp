@@ -1,7 +1,4 @@
 // The VPN collection: the probes in order on the collector's own run time.
-#include <filesystem>
-#include <system_error>
-
 #include "collectors/vpn/mod.h"
 #include "collectors/vpn/processes.h"
 #include "collectors/vpn/rules.h"
@@ -16,15 +13,6 @@ VpnInfo collect_vpn() { return runtime::block_on(vpn::collect_vpn_async()); }
 }  // namespace velto::collectors
 
 namespace velto::collectors::vpn {
-namespace {
-
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                                 ec);
-}
-
-}  // namespace
 
 runtime::Task<VpnInfo> collect_vpn_async() {
   VpnInfo info;
@@ -41,7 +29,7 @@ std::vector<std::string> find_anyconnect_paths() {
   std::vector<std::string> found;
   for (const auto& candidate : anyconnect_folder_candidates(
            platform::program_files(), platform::program_files_x86(), platform::path_separator())) {
-    if (exists(candidate)) found.push_back(candidate);
+    if (platform::path_exists(candidate)) found.push_back(candidate);
   }
   auto hit = platform::which("vpnagentd");
   add_search_path_hit(found, hit ? std::optional(platform::path_text(*hit)) : std::nullopt);

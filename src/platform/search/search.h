@@ -20,6 +20,9 @@ std::string program_files_x86();
 // The folder separator of this platform, used to join probe paths.
 char path_separator();
 
+// Whether a file or folder exists at a UTF-8 path; an unreadable path counts as missing.
+bool path_exists(const std::string& path);
+
 // What the lookup reads from the environment, as plain values.
 struct SearchEnv {
   std::optional<std::string> path;     // PATH; nothing when unset
