@@ -1,6 +1,8 @@
 # Build step: draws our pictogram (a yellow ring with a cyan dot, the same geometry as the
-# compiled-in 16 x 16 window icon) and writes OUT_DIR/icon.ico with 16, 32 and 128 pixel
-# bitmaps and a 256 pixel PNG. Reproducible: no dates or other metadata in the files.
+# compiled-in 16 x 16 window icon) and writes into OUT_DIR icon.ico (16, 32 and 128 pixel
+# bitmaps and a 256 pixel PNG), the bundle images 32x32.png, 128x128.png, 128x128@2x.png
+# (256 pixels) and icon.icns (PNG entries of 16, 32, 128 and 256 pixels). Intermediate
+# files go to OUT_DIR/parts. Reproducible: no dates or other metadata in the files.
 cmake_minimum_required(VERSION 3.25)
 
 # ImageMagick's pixel text format, one line per pixel.
@@ -23,26 +25,76 @@ foreach(y RANGE 15)
     string(APPEND txt "${x},${y}: ${px}\n")
   endforeach()
 endforeach()
-file(MAKE_DIRECTORY "${OUT_DIR}")
-file(WRITE "${OUT_DIR}/icon-16.txt" "${txt}")
+set(parts "${OUT_DIR}/parts")
+file(MAKE_DIRECTORY "${parts}")
+file(WRITE "${parts}/icon-16.txt" "${txt}")
 
 set(clean -strip -define png:exclude-chunks=date,time,tEXt,zTXt,iTXt)
-execute_process(COMMAND "${CONVERT}" "txt:${OUT_DIR}/icon-16.txt" ${clean} "PNG32:${OUT_DIR}/icon-16.png"
+execute_process(COMMAND "${CONVERT}" "txt:${parts}/icon-16.txt" ${clean} "PNG32:${parts}/icon-16.png"
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "convert failed drawing the icon")
 endif()
-set(sizes 16)
 foreach(size 32 128 256)
-  execute_process(COMMAND "${CONVERT}" "${OUT_DIR}/icon-16.png" -filter point -resize ${size}x${size}
-                          ${clean} "PNG32:${OUT_DIR}/icon-${size}.png" RESULT_VARIABLE rc)
+  execute_process(COMMAND "${CONVERT}" "${parts}/icon-16.png" -filter point -resize ${size}x${size}
+                          ${clean} "PNG32:${parts}/icon-${size}.png" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "convert failed scaling the icon to ${size}")
   endif()
 endforeach()
-execute_process(COMMAND "${CONVERT}" "${OUT_DIR}/icon-16.png" "${OUT_DIR}/icon-32.png"
-                        "${OUT_DIR}/icon-128.png" "${OUT_DIR}/icon-256.png" ${clean}
+execute_process(COMMAND "${CONVERT}" "${parts}/icon-16.png" "${parts}/icon-32.png"
+                        "${parts}/icon-128.png" "${parts}/icon-256.png" ${clean}
                         "${OUT_DIR}/icon.ico" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "convert failed writing icon.ico")
+endif()
+
+foreach(pair "32:32x32" "128:128x128" "256:128x128@2x")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 size)
+  list(GET pair 1 name)
+  file(COPY_FILE "${parts}/icon-${size}.png" "${OUT_DIR}/${name}.png" ONLY_IF_DIFFERENT)
+endforeach()
+
+# icon.icns: "icns", the big-endian file length, then per entry its type, the big-endian
+# entry length (header included) and the PNG. CMake cannot write a zero byte, so the
+# headers go through convert as raw 8-bit grey samples.
+function(icns_header out tag length)
+  string(HEX "${tag}" hex)
+  set(bytes "")
+  foreach(i 0 2 4 6)
+    string(SUBSTRING "${hex}" ${i} 2 h)
+    math(EXPR b "0x${h}")
+    list(APPEND bytes ${b})
+  endforeach()
+  foreach(shift 24 16 8 0)
+    math(EXPR b "(${length} >> ${shift}) & 255")
+    list(APPEND bytes ${b})
+  endforeach()
+  list(JOIN bytes " " bytes)
+  file(WRITE "${out}.pgm" "P2\n8 1\n255\n${bytes}\n")
+  execute_process(COMMAND "${CONVERT}" "${out}.pgm" -depth 8 "GRAY:${out}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "convert failed writing an icns header")
+  endif()
+endfunction()
+
+set(pieces "")
+set(total 8)
+foreach(entry "icp4:16" "icp5:32" "ic07:128" "ic08:256")
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 tag)
+  list(GET entry 1 size)
+  file(SIZE "${parts}/icon-${size}.png" png_size)
+  math(EXPR length "${png_size} + 8")
+  math(EXPR total "${total} + ${length}")
+  icns_header("${parts}/icns-${tag}.bin" ${tag} ${length})
+  list(APPEND pieces "${parts}/icns-${tag}.bin" "${parts}/icon-${size}.png")
+endforeach()
+icns_header("${parts}/icns-head.bin" icns ${total})
+execute_process(COMMAND "${CMAKE_COMMAND}" -E cat "${parts}/icns-head.bin" ${pieces}
+                OUTPUT_FILE "${OUT_DIR}/icon.icns" RESULT_VARIABLE rc)
+file(SIZE "${OUT_DIR}/icon.icns" written)
+if(NOT rc EQUAL 0 OR NOT written EQUAL total)
+  message(FATAL_ERROR "writing icon.icns failed")
 endif()
