@@ -36,9 +36,11 @@ struct Registry {
   }
 };
 
+// Never destroyed: run-time threads may still log while the process exits, after static
+// destructors have run.
 Registry& registry() {
-  static Registry instance;
-  return instance;
+  static Registry* const instance = new Registry;
+  return *instance;
 }
 
 spdlog::color_mode to_colour_mode(ColourStyle style) {
