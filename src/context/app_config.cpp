@@ -31,7 +31,7 @@ AppConfig make_app_config() {
 }
 
 PackageInfo make_package_info() {
-  auto version = parse_semver("0.0.15");
+  auto version = updater::parse_semver("0.0.15");
   if (!version) throw std::runtime_error("invalid package version");
   return PackageInfo{"Velto Diagnostic", *version, "you", "A Velto app", "velto-diagnostic"};
 }

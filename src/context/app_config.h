@@ -2,8 +2,8 @@
 // and plug-in settings, and the package information kept beside it.
 #pragma once
 
-#include "context/semver.h"
 #include "context/url.h"
+#include "updater/semver.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,7 +80,7 @@ struct AppConfig {
 
 struct PackageInfo {
   std::string name;
-  Semver version;
+  updater::SemVer version;
   std::string authors;
   std::string description;
   std::string crate_name;

@@ -186,7 +186,10 @@ std::string SemVer::to_string() const {
 std::optional<SemVer> parse_version(std::string_view text) {
   text = trim_white_space(text);
   if (!text.empty() && text.front() == 'v') text.remove_prefix(1);
+  return parse_semver(text);
+}
 
+std::optional<SemVer> parse_semver(std::string_view text) {
   SemVer version;
   std::string_view build;
   if (const std::size_t plus = text.find('+'); plus != std::string_view::npos) {

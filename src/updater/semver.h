@@ -27,8 +27,12 @@ struct SemVer {
   }
 };
 
-// Trims Unicode white space at both ends, drops one leading lower-case "v" and parses the
-// rest as a Semantic Versioning 2.0.0 version. Nothing when it does not parse.
+// A Semantic Versioning 2.0.0 version exactly as written (no white space, no "v").
+// Nothing when it does not parse.
+std::optional<SemVer> parse_semver(std::string_view text);
+
+// The manifest's form: trims Unicode white space at both ends, drops one leading lower-case
+// "v" and parses the rest with parse_semver.
 std::optional<SemVer> parse_version(std::string_view text);
 
 }  // namespace velto::updater

@@ -56,7 +56,7 @@ TEST(AppConfig, UpdaterSettingsNameTheManifestThenTheKey) {
 TEST(PackageInfo, VersionIsTheSameTextAsTheConfiguration) {
   PackageInfo package = make_package_info();
   EXPECT_EQ(package.name, "Velto Diagnostic");
-  EXPECT_EQ(package.version, (Semver{0, 0, 15, "", ""}));
+  EXPECT_EQ(package.version.to_string(), "0.0.15");
   EXPECT_EQ(package.authors, "you");
   EXPECT_EQ(package.crate_name, "velto-diagnostic");
   EXPECT_FALSE(package.description.empty());

@@ -1,7 +1,7 @@
 // The three parses made while the context is built: semantic version, URL, glob.
 #include "context/glob.h"
-#include "context/semver.h"
 #include "context/url.h"
+#include "updater/semver.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,14 @@ namespace velto::context {
 namespace {
 
 TEST(Semver, ParsesVersionsAndRejectsMalformedText) {
-  EXPECT_EQ(parse_semver("0.0.15"), (Semver{0, 0, 15, "", ""}));
-  EXPECT_EQ(parse_semver("1.2.3-rc.1+build.7"), (Semver{1, 2, 3, "rc.1", "build.7"}));
-  EXPECT_EQ(parse_semver("0.0.15+1"), (Semver{0, 0, 15, "", "1"}));
+  using updater::parse_semver;
+  for (const char* good : {"0.0.15", "1.2.3-rc.1+build.7", "0.0.15+1"}) {
+    ASSERT_TRUE(parse_semver(good)) << good;
+    EXPECT_EQ(parse_semver(good)->to_string(), good);
+  }
   for (const char* bad :
        {"", "0.0", "0.0.15.1", "01.0.0", "a.b.c", "1.2.3-", "1.2.3+", "1.2.3-rc..1", " 1.2.3",
-        "1.2.3 ", "-1.2.3", "99999999999999999999.0.0"}) {
+        "1.2.3 ", "-1.2.3", "v1.2.3", "99999999999999999999.0.0"}) {
     EXPECT_FALSE(parse_semver(bad)) << bad;
   }
 }

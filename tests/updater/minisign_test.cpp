@@ -1,6 +1,8 @@
 // minisign signatures made by the real minisign, checked by our verifier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support.h"
 #include "updater/base64.h"
 #include "updater/minisign.h"
@@ -98,7 +100,10 @@ TEST_F(Minisign, ReadsThePublicKeyFile) {
   const std::string file = read_bytes(key.public_file);
   char hex[17] = {};
   for (int i = 0; i < 8; ++i) std::snprintf(hex + 2 * i, 3, "%02X", parsed.key_id[7 - i]);
-  EXPECT_NE(file.find(hex), std::string::npos) << file;
+  // minisign writes the id as a number, without leading zeros.
+  std::string id = hex;
+  id.erase(0, std::min(id.find_first_not_of('0'), id.size() - 1));
+  EXPECT_NE(file.find("public key " + id + "\n"), std::string::npos) << file;
   EXPECT_EQ(key.public_base64.size(), 152u);
 
   const std::string key_line = file.substr(file.find('\n') + 1);
