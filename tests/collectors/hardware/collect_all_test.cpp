@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "collectors/collect.h"
-#include "collectors/hardware/fixture_file.h"
-#include "collectors/hardware/log_capture.h"
+#include "support/fixture_file.h"
+#include "support/log_capture.h"
 #include "support/fake_programs.h"
 
 namespace velto::collectors {

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "collectors/hardware/fixture_file.h"
-#include "collectors/hardware/log_capture.h"
+#include "support/fixture_file.h"
+#include "support/log_capture.h"
 #include "collectors/hardware/mod.h"
 #include "support/fake_programs.h"
 

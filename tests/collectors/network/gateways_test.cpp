@@ -1,20 +1,15 @@
 // Default gateways from Get-NetRoute's answer and from the Linux routing tables.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "collectors/network/gateways.h"
+#include "support/fixture_file.h"
 
 namespace net = velto::collectors::network;
 
 namespace {
 
 std::string fixture(const char* name) {
-  std::ifstream in(std::string(VELTO_TEST_FIXTURES) + "/network/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return velto::test_support::fixture_text(std::string("network/") + name);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "collectors/hardware/log_capture.h"
+#include "support/log_capture.h"
 #include "collectors/services/mod.h"
 
 namespace velto::collectors {
