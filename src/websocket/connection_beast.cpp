@@ -1,25 +1,23 @@
-// The WebSocket layer on Boost.Beast (over OpenSSL for wss). The only file that includes Beast:
-// it costs a minute and over a gigabyte to compile.
+// The WebSocket layer on Boost.Beast (over OpenSSL for wss on Linux, Schannel on Windows). The
+// only file that includes Beast: it costs a minute and over a gigabyte to compile.
 #include "websocket/connection.h"
 
 #include "log/log.h"
 #include "websocket/root_store.h"
 
 #include <boost/asio/connect.hpp>
-#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
+#ifdef _WIN32
+#include "websocket/tls/schannel.h"
+#else
+#include "websocket/tls/openssl.h"
+#endif
 
 namespace velto::websocket {
 
@@ -29,7 +27,6 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace ws = beast::websocket;
-namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using Strand = asio::strand<asio::any_io_executor>;
 
@@ -94,33 +91,18 @@ std::variant<ParsedUrl, std::string> parse_url(std::string_view url) {
   return parsed;
 }
 
-std::string openssl_detail(const beast::error_code& ec, SSL* ssl_handle) {
-  std::string detail = ec.message();
-  if (ssl_handle) {
-    const long verify = SSL_get_verify_result(ssl_handle);
-    if (verify != X509_V_OK) {
-      detail += " (";
-      detail += X509_verify_cert_error_string(verify);
-      detail += ")";
-    }
-  }
-  return detail;
-}
-
 bool is_reset_without_close(const beast::error_code& ec) {
-  return ec == asio::error::eof || ec == http::error::end_of_stream ||
-         ec == ssl::error::stream_truncated;
+  return ec == asio::error::eof || ec == http::error::end_of_stream || tls::is_truncation(ec);
 }
 
-// The program's failure forms for an error of the layer.
-std::string failure_text(const beast::error_code& ec, SSL* ssl_handle = nullptr) {
+// The program's failure forms for an error of the layer; stream gives TLS errors their detail.
+std::string failure_text(const beast::error_code& ec, tls::Stream* stream = nullptr) {
   if (ec == ws::error::closed) return "Trying to work with closed connection";
   if (is_reset_without_close(ec)) {
     return "WebSocket protocol error: Connection reset without closing handshake";
   }
-  if (ec.category() == asio::error::get_ssl_category() ||
-      ec.category() == ssl::error::get_stream_category()) {
-    return "TLS error: " + openssl_detail(ec, ssl_handle);
+  if (tls::is_tls_error(ec)) {
+    return "TLS error: " + (stream ? tls::describe(ec, *stream) : ec.message());
   }
   if (ec == ws::error::message_too_big || ec == ws::error::buffer_overflow ||
       ec == http::error::header_limit || ec == http::error::body_limit ||
@@ -151,7 +133,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     beast::error_code ec;
     stream_.text(true);
     co_await stream_.async_write(asio::buffer(text), asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return failure_text(ec, ssl_handle());
+    if (ec) co_return failure_text(ec, tls_layer());
     co_return std::nullopt;
   }
 
@@ -171,7 +153,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     if (ec) {
       item.kind = ReadItem::Kind::failure;
-      item.text = failure_text(ec, ssl_handle());
+      item.text = failure_text(ec, tls_layer());
       co_return item;
     }
     item.kind = stream_.got_text() ? ReadItem::Kind::text : ReadItem::Kind::binary;
@@ -180,9 +162,9 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
  private:
-  SSL* ssl_handle() {
-    if constexpr (std::is_same_v<Stream, ws::stream<ssl::stream<beast::tcp_stream>>>) {
-      return stream_.next_layer().native_handle();
+  tls::Stream* tls_layer() {
+    if constexpr (std::is_same_v<Stream, ws::stream<tls::Stream>>) {
+      return &stream_.next_layer();
     } else {
       return nullptr;
     }
@@ -276,36 +258,20 @@ runtime::Task<std::variant<OpenedConnection, std::string>> open_on_strand(Strand
     co_return co_await handshake(c, url);
   }
 
-  using Stream = ws::stream<ssl::stream<beast::tcp_stream>>;
+  using Stream = ws::stream<tls::Stream>;
   RootCertificates roots = load_root_certificates();
   for (const auto& error : roots.errors) log::get(kTarget).warn("{}", error);
   if (roots.certificates.empty()) co_return "IO error: " + no_roots_detail(roots.errors);
-  // The stream's SSL object keeps its own reference to the context.
-  ssl::context context(ssl::context::tls_client);
-  context.set_verify_mode(ssl::verify_peer);
-  X509_STORE* store = SSL_CTX_get_cert_store(context.native_handle());
-  for (const auto& cert : roots.certificates) X509_STORE_add_cert(store, cert.get());
-  ERR_clear_error();  // a duplicate root is not an error for us
-
-  auto c = std::make_shared<Connection<Stream>>(strand, strand, context);
-  SSL* handle = c->stream().next_layer().native_handle();
-  beast::error_code addr_ec;
-  asio::ip::make_address(url.host, addr_ec);
-  if (addr_ec) {
-    SSL_set_tlsext_host_name(handle, url.host.c_str());
-    SSL_set1_host(handle, url.host.c_str());
-  } else {
-    // An address names no server for SNI; it is checked against the certificate's IP entries.
-    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(handle), url.host.c_str());
-  }
+  tls::Settings settings(roots);
+  auto c = std::make_shared<Connection<Stream>>(strand, strand, settings.stream_argument());
+  tls::expect_host(c->stream().next_layer(), url.host);
 
   beast::error_code ec;
   co_await beast::get_lowest_layer(c->stream())
       .async_connect(endpoints, asio::redirect_error(asio::use_awaitable, ec));
   if (ec) co_return failure_text(ec);
-  co_await c->stream().next_layer().async_handshake(ssl::stream_base::client,
-                                                    asio::redirect_error(asio::use_awaitable, ec));
-  if (ec) co_return "TLS error: " + openssl_detail(ec, handle);
+  ec = co_await tls::handshake(c->stream().next_layer());
+  if (ec) co_return "TLS error: " + tls::describe(ec, c->stream().next_layer());
   co_return co_await handshake(c, url);
 }
 

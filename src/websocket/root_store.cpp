@@ -1,10 +1,9 @@
-// Loading PEM root certificates from the environment's file and directories or the system store.
+// Root certificates from the environment's file and directories, or from the platform's store.
 #include "websocket/root_store.h"
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
+#include "websocket/root_store/platform.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,18 +14,6 @@ namespace velto::websocket {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::size_t load_pem_text(const std::string& text, RootCertificates& into) {
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-      BIO_new_mem_buf(text.data(), static_cast<int>(text.size())), &BIO_free);
-  std::size_t count = 0;
-  while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-    into.certificates.emplace_back(cert);
-    ++count;
-  }
-  ERR_clear_error();  // the end of the text also leaves an error behind
-  return count;
-}
 
 std::vector<std::string> split_dirs(const std::string& value) {
   std::vector<std::string> dirs;
@@ -42,9 +29,28 @@ std::vector<std::string> split_dirs(const std::string& value) {
   return dirs;
 }
 
-void load_dir(const std::string& dir, RootCertificates& into) {
+std::optional<std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void load_pem_file(const std::string& path, RootCertificates& into) {
+  const auto text = read_file(fs::u8path(path));
+  if (!text) {
+    into.errors.push_back("failed to open file \"" + path + "\"");
+    return;
+  }
+  detail::append_pem_certificates(*text, into);
+}
+
+}  // namespace
+
+// Every regular file of the directory, as OpenSSL's hashed folders and plain folders of PEM
+// files both hold their certificates that way.
+void detail::load_pem_directory(const std::string& dir, RootCertificates& into) {
   std::error_code ec;
-  fs::directory_iterator it(dir, ec);
+  fs::directory_iterator it(fs::u8path(dir), ec);
   if (ec) {
     into.errors.push_back("failed to read directory \"" + dir + "\": " + ec.message());
     return;
@@ -52,42 +58,22 @@ void load_dir(const std::string& dir, RootCertificates& into) {
   for (const auto& entry : it) {
     std::error_code type_ec;
     if (!entry.is_regular_file(type_ec)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    if (!in) continue;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    load_pem_text(text, into);
+    if (const auto text = read_file(entry.path())) detail::append_pem_certificates(*text, into);
   }
-}
-
-}  // namespace
-
-void load_pem_file(const std::string& path, RootCertificates& into) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    into.errors.push_back("failed to open file \"" + path + "\"");
-    return;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  load_pem_text(text, into);
 }
 
 RootCertificates load_root_certificates() {
   RootCertificates roots;
-  const char* file = std::getenv("SSL_CERT_FILE");
-  const char* dirs = std::getenv("SSL_CERT_DIR");
+  const auto file = detail::environment_value("SSL_CERT_FILE");
+  const auto dirs = detail::environment_value("SSL_CERT_DIR");
   if (file || dirs) {
-    if (file && *file) load_pem_file(file, roots);
+    if (file && !file->empty()) load_pem_file(*file, roots);
     if (dirs) {
-      for (const auto& dir : split_dirs(dirs)) load_dir(dir, roots);
+      for (const auto& dir : split_dirs(*dirs)) detail::load_pem_directory(dir, roots);
     }
     return roots;
   }
-  const std::string system_file = X509_get_default_cert_file();
-  if (fs::exists(system_file)) {
-    load_pem_file(system_file, roots);
-  } else {
-    load_dir(X509_get_default_cert_dir(), roots);
-  }
+  detail::load_system_roots(roots);
   return roots;
 }
 
@@ -99,6 +85,13 @@ std::string no_roots_detail(const std::vector<std::string>& errors) {
   }
   out += "])";
   return out;
+}
+
+bool usable_for_server_auth(const std::optional<std::vector<std::string>>& key_usages,
+                            bool valid_now) {
+  if (!valid_now) return false;
+  if (!key_usages) return true;
+  return std::find(key_usages->begin(), key_usages->end(), kServerAuthOid) != key_usages->end();
 }
 
 }  // namespace velto::websocket

@@ -7,11 +7,15 @@
 //           {"cmd":"close","code":1000,"reason":".."}, {"cmd":"close_empty"},
 //           {"cmd":"terminate"} (drops the TCP connection without a close frame)
 // Options: --tls CERT KEY (wss), --reject STATUS (answer the handshake with that status),
+//          --control PORT (the same JSON lines both ways over a TCP connection to
+//            127.0.0.1:PORT instead of stdout/stdin; for Windows tests under Wine, which cannot
+//            hand pipes to a host program),
 //          --serve [PORT] (local server for a development run on 127.0.0.1:8787, logs to stdout).
 import { createServer as createHttpServer } from 'node:http';
 import { createServer as createHttpsServer } from 'node:https';
 import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
+import { connect } from 'node:net';
 import { STATUS_CODES } from 'node:http';
 import { WebSocketServer } from 'ws';
 
@@ -25,8 +29,21 @@ const tls = option('--tls', 2);
 const reject = option('--reject');
 const serve = argv.includes('--serve');
 const servePort = serve ? Number(option('--serve')?.[0]) || 8787 : 0;
+const controlPort = option('--control');
 
-const emit = (event) => process.stdout.write(JSON.stringify(event) + '\n');
+const control = controlPort ? connect(Number(controlPort[0]), '127.0.0.1') : null;
+if (control) {
+  // Each command waits for its answer, so small lines must not wait for an acknowledgement.
+  control.setNoDelay(true);
+  control.on('error', (error) => {
+    console.error(`support server: control connection: ${error.message}`);
+    process.exit(1);
+  });
+}
+const events = control ?? process.stdout;
+const commands = control ?? process.stdin;
+
+const emit = (event) => events.write(JSON.stringify(event) + '\n');
 
 const server = tls
   ? createHttpsServer({ cert: readFileSync(tls[0]), key: readFileSync(tls[1]) })
@@ -68,7 +85,7 @@ server.on('upgrade', (req, socket, head) => {
 });
 
 if (!serve) {
-  const lines = createInterface({ input: process.stdin });
+  const lines = createInterface({ input: commands });
   lines.on('line', (line) => {
     if (!line.trim()) return;
     const command = JSON.parse(line);
@@ -84,7 +101,7 @@ if (!serve) {
     }
     emit({ event: 'done', cmd: command.cmd });
   });
-  // The test closes our standard input when it is finished with us.
+  // The test ends our input when it is finished with us.
   lines.on('close', () => process.exit(0));
 }
 

@@ -2,6 +2,7 @@
 #include "websocket/client.h"
 
 #include "collectors/json.h"
+#include "support/fake_programs.h"
 #include "websocket/support_server_peer.h"
 #include "websocket/test_support.h"
 
@@ -10,7 +11,6 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace velto::websocket {
 namespace {
@@ -280,8 +280,8 @@ TEST(WsClient, SendWithoutConnectionIsNotConnected) {
 class WsClientTls : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("SSL_CERT_DIR");
-    setenv("SSL_CERT_FILE", tls_fixture("ca.pem").c_str(), 1);
+    testing::unset_env("SSL_CERT_DIR");
+    testing::set_env("SSL_CERT_FILE", tls_fixture("ca.pem"));
   }
   // An open connection is ended before the process exits, so no read loop is still inside
   // OpenSSL while the library is torn down.
@@ -319,8 +319,8 @@ TEST_F(WsClientTls, TrustedRootAndMatchingHost) {
 }
 
 TEST_F(WsClientTls, RootFromADirectoryList) {
-  unsetenv("SSL_CERT_FILE");
-  setenv("SSL_CERT_DIR", ("/nonexistent;" + std::string(VELTO_TEST_FIXTURES) + "/tls").c_str(), 1);
+  testing::unset_env("SSL_CERT_FILE");
+  testing::set_env("SSL_CERT_DIR", "/nonexistent;" + std::string(VELTO_TEST_FIXTURES) + "/tls");
   WsClient client(kCode);
   auto failed = run_sync(connect(client, "localhost"));
   EXPECT_FALSE(failed) << *failed;
@@ -334,7 +334,7 @@ TEST_F(WsClientTls, CertificateForAnotherHostIsRefused) {
 }
 
 TEST_F(WsClientTls, UnknownRootIsRefused) {
-  setenv("SSL_CERT_FILE", tls_fixture("other-ca.pem").c_str(), 1);
+  testing::set_env("SSL_CERT_FILE", tls_fixture("other-ca.pem"));
   WsClient client(kCode);
   auto failed = run_sync(connect(client, "localhost"));
   ASSERT_TRUE(failed);
@@ -345,13 +345,13 @@ TEST_F(WsClientTls, VariablesReplaceTheStoreEvenWhenTheyHoldNothing) {
   const std::string empty_form =
       "WebSocket connection failed: IO error: no native root CA certificates found (errors: [";
   for (const char* file : {"no-certificates.pem", ""}) {
-    setenv("SSL_CERT_FILE", *file ? tls_fixture(file).c_str() : "", 1);
+    testing::set_env("SSL_CERT_FILE", *file ? tls_fixture(file) : "");
     WsClient client(kCode);
     auto failed = run_sync(connect(client, "localhost"));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->rfind(empty_form, 0), 0u) << *failed;
   }
-  setenv("SSL_CERT_FILE", "/nonexistent/roots.pem", 1);
+  testing::set_env("SSL_CERT_FILE", "/nonexistent/roots.pem");
   WsClient client(kCode);
   auto failed = run_sync(connect(client, "localhost"));
   ASSERT_TRUE(failed);

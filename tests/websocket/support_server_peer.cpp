@@ -1,59 +1,27 @@
-// Starting the Node peer with pipes and collecting its events on a thread.
+// Collecting the Node peer's events on a thread, whatever channel the platform carries them on.
 #include "websocket/support_server_peer.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <chrono>
-#include <csignal>
 #include <utility>
-
-extern char** environ;
 
 namespace velto::testing {
 
-namespace {
-// Only a guard against a hung peer; a loaded machine answers in far less.
-constexpr auto kGuard = std::chrono::seconds(60);
-}  // namespace
-
+// The plain path serves both sides: node gets it unchanged, and under Wine a Windows program
+// opens it too.
 std::string tls_fixture(const std::string& name) {
   return std::string(VELTO_TEST_FIXTURES) + "/tls/" + name;
 }
 
 SupportServerPeer::SupportServerPeer(std::vector<std::string> options) {
-  const std::string script = std::string(VELTO_TEST_FIXTURES) + "/../peers/support-server.mjs";
-  std::vector<std::string> args = {"node", script};
+  std::vector<std::string> args = {std::string(VELTO_TEST_FIXTURES) +
+                                   "/../peers/support-server.mjs"};
   args.insert(args.end(), options.begin(), options.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int in_pipe[2];
-  int out_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe failed";
+  start_process(args);
+  if (!process_) {
+    ended_ = true;  // later waits fail at once instead of after the guard time
     return;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "node", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  stdin_fd_ = in_pipe[1];
-  stdout_fd_ = out_pipe[0];
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start node";
-    return;
-  }
-  pid_ = pid;
   reader_ = std::thread([this] { read_events(); });
   port_ = wait_event("listening").value("port", 0);
 }
@@ -61,13 +29,9 @@ SupportServerPeer::SupportServerPeer(std::vector<std::string> options) {
 SupportServerPeer::~SupportServerPeer() { stop(); }
 
 void SupportServerPeer::stop() {
-  if (stdin_fd_ >= 0) close(std::exchange(stdin_fd_, -1));  // the peer exits when its input ends
-  if (pid_ > 0) {
-    int status = 0;
-    waitpid(std::exchange(pid_, -1), &status, 0);
-  }
+  if (process_) end_input();
   if (reader_.joinable()) reader_.join();
-  if (stdout_fd_ >= 0) close(std::exchange(stdout_fd_, -1));
+  process_.reset();  // waits for the process
 }
 
 std::string SupportServerPeer::base_url(const std::string& scheme, const std::string& host) const {
@@ -78,9 +42,9 @@ void SupportServerPeer::read_events() {
   std::string pending;
   char buf[65536];
   for (;;) {
-    const ssize_t n = read(stdout_fd_, buf, sizeof buf);
-    if (n <= 0) break;
-    pending.append(buf, static_cast<std::size_t>(n));
+    const std::size_t n = read_some(buf, sizeof buf);
+    if (n == 0) break;
+    pending.append(buf, n);
     std::size_t nl;
     while ((nl = pending.find('\n')) != std::string::npos) {
       auto event = nlohmann::json::parse(pending.substr(0, nl), nullptr, false);
@@ -119,13 +83,7 @@ nlohmann::json SupportServerPeer::wait_event(const std::string& name) {
 }
 
 void SupportServerPeer::command(const nlohmann::json& command) {
-  const std::string line = command.dump() + "\n";
-  std::size_t off = 0;
-  while (off < line.size()) {
-    const ssize_t n = write(stdin_fd_, line.data() + off, line.size() - off);
-    if (n <= 0) break;
-    off += static_cast<std::size_t>(n);
-  }
+  if (process_) write_all(command.dump() + "\n");
   wait_event("done");
 }
 

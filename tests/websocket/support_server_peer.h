@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,11 +35,25 @@ class SupportServerPeer {
   void stop();
 
  private:
+  // Only a guard against a hung peer; a loaded machine answers in far less.
+  static constexpr std::chrono::seconds kGuard{60};
+
+  // The node process and the channel its lines travel on; each platform's file defines it.
+  struct Process;
+  struct ProcessDeleter {
+    void operator()(Process* process) const;
+  };
+
+  // Per platform. start_process() sets process_ or fails the test; read_some() runs on the
+  // reader thread and returns 0 once the peer's output ends.
+  void start_process(const std::vector<std::string>& args);
+  std::size_t read_some(char* buf, std::size_t size);
+  void write_all(const std::string& bytes);
+  void end_input();  // the peer exits when its input ends
+
   void read_events();
 
-  int pid_ = -1;
-  int stdin_fd_ = -1;
-  int stdout_fd_ = -1;
+  std::unique_ptr<Process, ProcessDeleter> process_;
   int port_ = 0;
   std::thread reader_;
   std::mutex lock_;
