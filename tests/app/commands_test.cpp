@@ -1,15 +1,21 @@
 // The page's commands: dispatch by exact name, argument rejections, the PowerShell script and
-// the three answers, with a stand-in powershell on the search path.
+// the three answers, with the fake console program standing in for powershell.
 #include "app/commands.h"
+
+#include "platform/process.h"
+#include "platform/text.h"
+#include "support/fake_programs.h"
 #include "websocket/test_support.h"
 #include "webview/command_args.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace velto::app {
 namespace {
@@ -124,57 +130,50 @@ TEST(PrivilegedScript, PageInputCannotEndALiteral) {
   }
 }
 
+// What the command answers when powershell cannot be found: the system's own text for
+// "file not found" and its number.
+std::string file_not_found_text() {
+#ifdef _WIN32
+  wchar_t* buffer = nullptr;
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, ERROR_FILE_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::u16string text = buffer ? reinterpret_cast<const char16_t*>(buffer) : u"";
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' '))
+    text.pop_back();
+  EXPECT_FALSE(text.empty());
+  return platform::utf16_to_utf8_lossy(text) + " (os error 2)";
+#else
+  return "No such file or directory (os error 2)";
+#endif
+}
+
 class PrivilegedCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("velto-ps-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    capture_ = dir_ / "argv";
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-  }
-  void TearDown() override {
-    setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
-  // A stand-in powershell that records its arguments, one per line-delimited file.
-  void install_powershell(int exit_code, const std::string& out, const std::string& err) {
-    const fs::path script = dir_ / "powershell";
-    std::ofstream(script) << "#!/bin/sh\n"
-                          << "i=0; for a in \"$@\"; do i=$((i+1)); printf '%s' \"$a\" > '"
-                          << capture_.string() << "'.$i; done\n"
-                          << "printf '" << out << "'\nprintf '" << err << "' >&2\nexit "
-                          << exit_code << "\n";
-    fs::permissions(script, fs::perms::owner_all);
-    setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
-  }
-  std::string captured(int i) {
-    std::ifstream in(capture_.string() + "." + std::to_string(i));
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path dir_;
-  fs::path capture_;
-  std::string old_path_;
+  using Calls = std::vector<std::vector<std::string>>;
+  testing::FakePrograms fakes_;
 };
 
 TEST_F(PrivilegedCommand, RunsPowerShellWithTheScriptAndAnswersItsOutputUnchanged) {
   auto log = testing::LogCapture::attach("velto_diagnostic_lib");
-  install_powershell(0, "  Handles  NPM(K)\\n 42 \\377\\n", "");
+  fakes_.answer("powershell", "", "  Handles  NPM(K)\n 42 \xFF\n");
   auto reply = run_sync(run_privileged_command(
       nlohmann::json::parse(R"({"cmd":"C:\\it's.exe","args":["/S","a b","q\"x"]})")));
   ASSERT_TRUE(reply.ok) << reply.text;
   EXPECT_EQ(nlohmann::json::parse(reply.text), "  Handles  NPM(K)\n 42 \xEF\xBF\xBD\n");
-  EXPECT_EQ(captured(1), "-NoProfile");
-  EXPECT_EQ(captured(2), "-Command");
-  EXPECT_EQ(captured(3),
-            "Start-Process -FilePath 'C:\\it''s.exe' -ArgumentList '/S \"a b\" "
-            "\"q\\\"x\"' -Verb RunAs -Wait -PassThru");
+  EXPECT_EQ(fakes_.calls("powershell"),
+            (Calls{{"-NoProfile", "-Command",
+                    "Start-Process -FilePath 'C:\\it''s.exe' -ArgumentList '/S \"a b\" "
+                    "\"q\\\"x\"' -Verb RunAs -Wait -PassThru"}}));
   EXPECT_TRUE(
       log->contains(spdlog::level::info,
                     R"(run_privileged_command: cmd=C:\it's.exe, args=["/S", "a b", "q\"x"])"));
 }
 
 TEST_F(PrivilegedCommand, NonZeroExitAnswersTheErrorOutput) {
-  install_powershell(1, "ignored", "Start-Process : The operation was canceled by the user.");
+  fakes_.answer("powershell", "", "ignored", 1,
+                "Start-Process : The operation was canceled by the user.");
   auto reply =
       run_sync(run_privileged_command(nlohmann::json::parse(R"({"cmd":"x.exe","args":[]})")));
   EXPECT_FALSE(reply.ok);
@@ -183,17 +182,30 @@ TEST_F(PrivilegedCommand, NonZeroExitAnswersTheErrorOutput) {
 }
 
 TEST_F(PrivilegedCommand, MissingPowerShellCannotBeStarted) {
-  setenv("PATH", dir_.string().c_str(), 1);  // nothing in it
+  // A powershell in the current folder must not be the one that runs.
+  fakes_.install("powershell");
+  const auto installed = platform::find_program("powershell");
+  ASSERT_TRUE(installed);
+  const auto planted = fakes_.folder() / "current";
+  fs::create_directories(planted);
+  fs::copy_file(fs::u8path(*installed), planted / fs::u8path(*installed).filename());
+  fakes_.uninstall("powershell");
+  const auto empty = fakes_.folder() / "empty";
+  fs::create_directories(empty);
+  testing::set_env("PATH", empty.string());
+  const auto previous_folder = fs::current_path();
+  fs::current_path(planted);
   auto reply =
       run_sync(run_privileged_command(nlohmann::json::parse(R"({"cmd":"x.exe","args":[]})")));
+  fs::current_path(previous_folder);
   EXPECT_FALSE(reply.ok);
-  EXPECT_EQ(reply.text,
-            "Failed to execute privileged command: No such file or directory (os error 2)");
+  EXPECT_EQ(reply.text, "Failed to execute privileged command: " + file_not_found_text());
+  EXPECT_TRUE(fakes_.calls("powershell").empty());
 }
 
 TEST_F(PrivilegedCommand, BadArgumentsAreRejectedBeforeAnythingRuns) {
   auto log = testing::LogCapture::attach("velto_diagnostic_lib");
-  install_powershell(0, "ran", "");
+  fakes_.answer("powershell", "", "ran");
   struct Case {
     const char* args;
     const char* error;
@@ -217,7 +229,7 @@ TEST_F(PrivilegedCommand, BadArgumentsAreRejectedBeforeAnythingRuns) {
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text, c.error);
   }
-  EXPECT_FALSE(fs::exists(capture_.string() + ".1"));
+  EXPECT_TRUE(fakes_.calls("powershell").empty());
   EXPECT_TRUE(log->lines().empty());
 }
 

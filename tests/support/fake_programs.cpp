@@ -28,6 +28,15 @@ std::string unique_name() {
   return "velto-fake-" + std::to_string(random());
 }
 
+#ifdef _WIN32
+// Where a fake called `name` goes: beside the test program, the launcher's first folder.
+fs::path beside_test_program(const std::string& name) {
+  wchar_t module[MAX_PATH];
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  return fs::path(module).parent_path() / (name + ".exe");
+}
+#endif
+
 }  // namespace
 
 fs::path build_path(const std::string& path) {
@@ -92,10 +101,7 @@ void FakePrograms::install(const std::string& name) {
   fs::create_directories(folder_ / name);
   const auto program = build_path(VELTO_FAKE_PROGRAM);
 #ifdef _WIN32
-  // Beside the test program: the launcher searches that folder first.
-  wchar_t module[MAX_PATH];
-  GetModuleFileNameW(nullptr, module, MAX_PATH);
-  const auto target = fs::path(module).parent_path() / (name + ".exe");
+  const auto target = beside_test_program(name);
   std::error_code error;
   if (!fs::exists(target, error)) {
     const auto staging = target.string() + "." + unique_name();
@@ -107,6 +113,15 @@ void FakePrograms::install(const std::string& name) {
   const auto target = bin_ / name;
   std::error_code error;
   if (!fs::exists(target, error)) fs::create_symlink(program, target);
+#endif
+}
+
+void FakePrograms::uninstall(const std::string& name) {
+  std::error_code error;
+#ifdef _WIN32
+  fs::remove(beside_test_program(name), error);
+#else
+  fs::remove(bin_ / name, error);
 #endif
 }
 

@@ -18,6 +18,10 @@ class FakePrograms {
   // Makes `name` resolve to the fake program (with no answers it exits with code 1).
   void install(const std::string& name);
 
+  // Makes `name` no longer resolve to the fake program. On Windows the copy beside the test
+  // program outlives this object, so a test that needs the name missing removes it here.
+  void uninstall(const std::string& name);
+
   // Installs `name` if needed and adds an answer for calls whose arguments contain `match`.
   void answer(const std::string& name, const std::string& match, const std::string& out,
               int exit_code = 0, const std::string& err = "");

@@ -109,7 +109,10 @@ void SupportServerPeer::start_process(const std::vector<std::string>& args) {
   }
 
   std::string command_line = quoted(VELTO_TEST_NODE);
-  for (const auto& arg : args) command_line += " " + quoted(arg);
+  for (const auto& arg : args) {
+    command_line += ' ';
+    command_line += quoted(arg);
+  }
   command_line += " --control " + std::to_string(ntohs(address.sin_port));
   std::wstring wide_command_line = widen(command_line);
   STARTUPINFOW startup{};

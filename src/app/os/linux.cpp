@@ -1,5 +1,7 @@
-// The Linux side: getrandom and posix_spawnp with two pipes drained by poll.
+// The Linux side: getrandom and posix_spawn with two pipes drained by poll.
 #include "app/os/os.h"
+
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -40,6 +42,12 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
       return std::nullopt;
     }
   }
+  // The one lookup every child of ours goes through, which never searches the current folder.
+  const auto path = platform::find_program(program);
+  if (!path) {
+    start_error = os_error_text(ENOENT);
+    return std::nullopt;
+  }
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -64,7 +72,7 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, path->c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);

@@ -1,12 +1,15 @@
-// The Windows side: BCryptGenRandom and CreateProcessW (no window, no standard input) with
-// both output pipes drained by two threads.
+// The Windows side: BCryptGenRandom and CreateProcessW (no window, no standard input, only its
+// own handles inherited) with both output pipes drained by two threads.
 #include "app/os/os.h"
+
+#include "platform/process.h"
 
 #include <windows.h>
 
 #include <bcrypt.h>  // after windows.h, which it needs
 
 #include <thread>
+#include <vector>
 
 namespace velto::app::os {
 
@@ -95,11 +98,23 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
     line += L' ';
     append_quoted(line, widen(a));
   }
+  // The one lookup every child of ours goes through, which never searches the current folder.
+  const auto path = platform::find_program(program);
+  if (!path) {
+    start_error = os_error_text(ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+  }
+  const std::wstring application = widen(*path);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
-  if (!CreatePipe(&out_read, &out_write, &inherit, 0) ||
-      !CreatePipe(&err_read, &err_write, &inherit, 0)) {
+  if (!CreatePipe(&out_read, &out_write, &inherit, 0)) {
     start_error = os_error_text(GetLastError());
+    return std::nullopt;
+  }
+  if (!CreatePipe(&err_read, &err_write, &inherit, 0)) {
+    start_error = os_error_text(GetLastError());
+    CloseHandle(out_read);
+    CloseHandle(out_write);
     return std::nullopt;
   }
   SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
@@ -107,17 +122,33 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
   HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr);
 
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = null_in;
-  si.hStdOutput = out_write;
-  si.hStdError = err_write;
+  // Only the child's own three handles are inherited: powershell may wait a long time for the
+  // elevated program, and must not keep the pipes of programs started meanwhile open.
+  HANDLE inherited[3] = {out_write, err_write, null_in};
+  const DWORD inherited_count = null_in != INVALID_HANDLE_VALUE ? 3 : 2;
+  SIZE_T attributes_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &attributes_size);
+  std::vector<char> attributes_storage(attributes_size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes_storage.data());
+  const bool list_ready = InitializeProcThreadAttributeList(attributes, 1, 0, &attributes_size);
+  const bool have_list =
+      list_ready &&
+      UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                inherited_count * sizeof(HANDLE), nullptr, nullptr);
+
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = have_list ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW);
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdInput = null_in;
+  si.StartupInfo.hStdOutput = out_write;
+  si.StartupInfo.hStdError = err_write;
+  if (have_list) si.lpAttributeList = attributes;
   PROCESS_INFORMATION pi{};
-  // The program name is resolved through the search path (and .exe appended) by CreateProcessW.
-  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+  const DWORD flags = CREATE_NO_WINDOW | (have_list ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  const BOOL started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      flags, nullptr, nullptr, &si.StartupInfo, &pi);
   const DWORD start_err = GetLastError();
+  if (list_ready) DeleteProcThreadAttributeList(attributes);
   CloseHandle(out_write);
   CloseHandle(err_write);
   if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);

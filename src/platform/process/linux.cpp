@@ -26,32 +26,6 @@ bool is_executable_file(const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
-// A bare name is looked up in the running executable's folder, then in each absolute
-// folder of PATH. The current folder is never searched.
-std::optional<std::string> find_program(const std::string& program) {
-  if (program.empty()) return std::nullopt;
-  if (program.find('/') != std::string::npos) {
-    return is_executable_file(program) ? std::optional(program) : std::nullopt;
-  }
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const auto candidate = (self.parent_path() / program).string();
-    if (is_executable_file(candidate)) return candidate;
-  }
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path ? path : "";
-  while (!folders.empty()) {
-    const auto colon = folders.find(':');
-    const auto folder = folders.substr(0, colon);
-    folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
-    if (folder.empty() || folder.front() != '/') continue;
-    auto candidate = std::string(folder) + "/" + program;
-    if (is_executable_file(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
-
 struct Pipe {
   int read_end = -1;
   int write_end = -1;
@@ -137,6 +111,32 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
 }
 
 }  // namespace
+
+// A bare name is looked up in the running executable's folder, then in each absolute
+// folder of PATH. The current folder is never searched.
+std::optional<std::string> find_program(const std::string& program) {
+  if (program.empty()) return std::nullopt;
+  if (program.find('/') != std::string::npos) {
+    return is_executable_file(program) ? std::optional(program) : std::nullopt;
+  }
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const auto candidate = (self.parent_path() / program).string();
+    if (is_executable_file(candidate)) return candidate;
+  }
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  while (!folders.empty()) {
+    const auto colon = folders.find(':');
+    const auto folder = folders.substr(0, colon);
+    folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
+    if (folder.empty() || folder.front() != '/') continue;
+    auto candidate = std::string(folder) + "/" + program;
+    if (is_executable_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> run_command(const std::string& program,
                                        const std::vector<std::string>& args) {

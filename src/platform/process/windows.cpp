@@ -58,7 +58,7 @@ UINT system32_folder(LPWSTR buffer, UINT size) { return GetSystemDirectoryW(buff
 
 // The launcher's search order: this program's folder, the system folder, the Windows folder,
 // then PATH; never the current folder.
-std::optional<std::wstring> find_program(const std::string& program) {
+std::optional<std::wstring> find_program_wide(const std::string& program) {
   std::wstring name = wide(program);
   if (name.empty()) return std::nullopt;
   if (name.find_first_of(L"\\/") != std::wstring::npos) {
@@ -126,7 +126,7 @@ struct Outcome {
 
 Outcome spawn_and_wait(const std::string& program, const std::vector<std::string>& args) {
   Outcome outcome;
-  const auto path = find_program(program);
+  const auto path = find_program_wide(program);
   if (!path) return outcome;
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -185,6 +185,12 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
 }
 
 }  // namespace
+
+std::optional<std::string> find_program(const std::string& program) {
+  const auto found = find_program_wide(program);
+  if (!found) return std::nullopt;
+  return utf16_to_utf8_lossy(std::u16string(found->begin(), found->end()));
+}
 
 std::optional<std::string> run_command(const std::string& program,
                                        const std::vector<std::string>& args) {
