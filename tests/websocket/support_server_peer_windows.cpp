@@ -3,6 +3,8 @@
 // JSON lines travel on that connection instead.
 #include "websocket/support_server_peer.h"
 
+#include "platform/text.h"
+
 #include <gtest/gtest.h>
 
 // clang-format off
@@ -26,12 +28,8 @@ namespace {
 constexpr auto kAcceptSlice = std::chrono::milliseconds(200);
 
 std::wstring widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
+  const std::u16string units = platform::utf8_to_utf16(text);
+  return std::wstring(units.begin(), units.end());
 }
 
 // One argument quoted so that the usual command-line parsing gives it back unchanged.

@@ -113,28 +113,31 @@ class Stream {
 
   template <class MutableBuffers, class Token>
   auto async_read_some(const MutableBuffers& buffers, Token&& token) {
-    std::vector<boost::asio::mutable_buffer> targets(boost::asio::buffer_sequence_begin(buffers),
-                                                     boost::asio::buffer_sequence_end(buffers));
-    return boost::asio::async_initiate<Token, void(error_code, std::size_t)>(
-        [this](auto handler, std::vector<boost::asio::mutable_buffer> targets) {
-          complete(read_some(std::move(targets)), std::move(handler));
-        },
-        token, std::move(targets));
+    return initiate<boost::asio::mutable_buffer>(&Stream::read_some, buffers,
+                                                 std::forward<Token>(token));
   }
 
   template <class ConstBuffers, class Token>
   auto async_write_some(const ConstBuffers& buffers, Token&& token) {
-    std::vector<boost::asio::const_buffer> sources(boost::asio::buffer_sequence_begin(buffers),
-                                                   boost::asio::buffer_sequence_end(buffers));
-    return boost::asio::async_initiate<Token, void(error_code, std::size_t)>(
-        [this](auto handler, std::vector<boost::asio::const_buffer> sources) {
-          complete(write_some(std::move(sources)), std::move(handler));
-        },
-        token, std::move(sources));
+    return initiate<boost::asio::const_buffer>(&Stream::write_some, buffers,
+                                               std::forward<Token>(token));
   }
 
  private:
   using Result = std::pair<error_code, std::size_t>;
+
+  // Starts one read or write over a copy of the caller's buffer list.
+  template <class Buffer, class Buffers, class Token>
+  auto initiate(runtime::Task<Result> (Stream::*operation)(std::vector<Buffer>),
+                const Buffers& buffers, Token&& token) {
+    std::vector<Buffer> list(boost::asio::buffer_sequence_begin(buffers),
+                             boost::asio::buffer_sequence_end(buffers));
+    return boost::asio::async_initiate<Token, void(error_code, std::size_t)>(
+        [this, operation](auto handler, std::vector<Buffer> list) {
+          complete((this->*operation)(std::move(list)), std::move(handler));
+        },
+        token, std::move(list));
+  }
 
   // Runs the operation on the stream's executor, then hands its result to the caller's handler
   // on the handler's own executor.
