@@ -7,6 +7,7 @@
 #include "json/writer.h"
 #include "log/debug_text.h"
 #include "log/log.h"
+#include "platform/text.h"
 #include "webview/command_args.h"
 
 #include <cstdio>
@@ -91,10 +92,10 @@ runtime::Task<CommandReply> run_privileged_command(nlohmann::json args) {
     auto output = os::run_captured("powershell", {"-NoProfile", "-Command", script}, start_error);
     if (!output) return CommandReply{false, "Failed to execute privileged command: " + start_error};
     if (output->exit_code != 0) {
-      return CommandReply{false,
-                          "Privileged command failed: " + os::utf8_lossy(output->stderr_text)};
+      return CommandReply{
+          false, "Privileged command failed: " + platform::utf8_lossy(output->stderr_text)};
     }
-    return CommandReply{true, json_text(os::utf8_lossy(output->stdout_text))};
+    return CommandReply{true, json_text(platform::utf8_lossy(output->stdout_text))};
   };
   auto joined = co_await runtime::spawn_blocking(run_powershell);
   if (!joined.ok()) {

@@ -39,50 +39,68 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
+std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(bytes[i]);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  // Expected length, the lead's payload bits and the valid range of the second byte
+  // (Unicode table 3-7).
+  std::size_t length = 0;
+  char32_t code = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0) {
+    ++i;
+    return std::nullopt;
+  }
+  std::size_t valid = 1;
+  while (valid < length && i + valid < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i + valid]);
+    const auto lo = valid == 1 ? low : static_cast<unsigned char>(0x80);
+    const auto hi = valid == 1 ? high : static_cast<unsigned char>(0xBF);
+    if (c < lo || c > hi) break;
+    code = (code << 6) | (c & 0x3F);
+    ++valid;
+  }
+  i += valid;
+  if (valid != length) return std::nullopt;  // the maximal subpart counts as one error
+  return code;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (!next_utf8(bytes, i)) return false;
+  }
+  return true;
+}
+
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    // Expected length and the valid range of the second byte (Unicode table 3-7).
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t valid = 1;
-    while (valid < length && i + valid < bytes.size()) {
-      const auto c = static_cast<unsigned char>(bytes[i + valid]);
-      const auto lo = valid == 1 ? low : static_cast<unsigned char>(0x80);
-      const auto hi = valid == 1 ? high : static_cast<unsigned char>(0xBF);
-      if (c < lo || c > hi) break;
-      ++valid;
-    }
-    if (valid == length) {
-      out.append(bytes.substr(i, length));
+    const std::size_t start = i;
+    if (next_utf8(bytes, i)) {
+      out.append(bytes.substr(start, i - start));
     } else {
-      out += kReplacement;  // the maximal subpart counts as one error
+      out += kReplacement;
     }
-    i += valid;
   }
   return out;
 }

@@ -10,6 +10,13 @@ namespace velto::platform {
 // Appends one Unicode scalar value as UTF-8.
 void append_utf8(std::string& out, char32_t code);
 
+// Decodes the UTF-8 scalar value at bytes[i] and moves i past it. On an invalid sequence it
+// returns nothing and moves i past the sequence's maximal invalid part (at least one byte).
+std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& i);
+
+// Whether the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
 // Replaces each maximal invalid UTF-8 subsequence with U+FFFD; valid text is unchanged.
 std::string utf8_lossy(std::string_view bytes);
 

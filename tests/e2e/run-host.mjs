@@ -5,7 +5,7 @@ import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { startXvfb, startProgram, windowFacts, screenshot, report, WAIT_MS } from "./support.mjs";
+import { startXvfb, startProgram, windowFacts, screenshot, report, WAIT_MS, reportAbort } from "./support.mjs";
 
 const [host, outDir] = process.argv.slice(2);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -84,10 +84,7 @@ try {
   expect("no report from the foreign page", program.lines.filter((l) => l.line.startsWith("E2E-REPORT")).length === 1);
   code = report(checks);
 } catch (error) {
-  console.log(`FAILED - ${error.message}`);
-  console.log(program.lines.map((l) => `${l.tag}: ${l.line}`).join("\n"));
-  report(checks);
-  code = 1;
+  code = reportAbort(error, program, checks);
 } finally {
   program.stop();
   x.stop();

@@ -6,7 +6,7 @@ import os from "node:os";
 import path from "node:path";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { startXvfb, startProgram, windowFacts, screenshot, report, WAIT_MS } from "./support.mjs";
+import { startXvfb, startProgram, windowFacts, screenshot, report, WAIT_MS, reportAbort } from "./support.mjs";
 
 const [programPath, outDir] = process.argv.slice(2);
 const checks = [];
@@ -82,10 +82,7 @@ try {
   expect("no refused call from the page", !program.lines.some((l) => /not allowed/.test(l.line)));
   code = report(checks);
 } catch (error) {
-  console.log(`FAILED - ${error.message}`);
-  console.log(program.lines.map((l) => `${l.tag}: ${l.line}`).join("\n"));
-  report(checks);
-  code = 1;
+  code = reportAbort(error, program, checks);
 } finally {
   program.stop();
   await program.exited;

@@ -107,3 +107,11 @@ export function report(results) {
   console.log(`${passed} passed, ${failed} failed`);
   return failed === 0 ? 0 : 1;
 }
+
+// A run that threw: what it threw, everything the program printed, and the checks so far.
+export function reportAbort(error, program, results) {
+  console.log(`FAILED - ${error.message}`);
+  console.log(program.lines.map((l) => `${l.tag}: ${l.line}`).join("\n"));
+  report(results);
+  return 1;
+}

@@ -24,7 +24,4 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
                                           const std::vector<std::string>& args,
                                           std::string& start_error);
 
-// Invalid UTF-8 sequences each become U+FFFD.
-std::string utf8_lossy(const std::string& bytes);
-
 }  // namespace velto::app::os

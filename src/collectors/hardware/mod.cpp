@@ -7,6 +7,7 @@
 #include "collectors/hardware/pci_ids.h"
 #include "collectors/hardware/probes.h"
 #include "collectors/hardware/usb.h"
+#include "collectors/listing.h"
 #include "log/log.h"
 #include "platform/process.h"
 
@@ -23,15 +24,6 @@ std::optional<std::string> text_of(const nlohmann::json& item, const char* key) 
 
 std::optional<std::string> run_powershell(const char* script) {
   return platform::run_command("powershell", {"-NoProfile", "-Command", script});
-}
-
-// One JSON value, white space around it allowed; an array gives its items, anything else
-// is the one item.
-std::optional<nlohmann::json> listing_items(const std::string& output) {
-  auto value = nlohmann::json::parse(output, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  if (value.is_array()) return value;
-  return nlohmann::json::array({std::move(value)});
 }
 
 template <typename Parse>

@@ -1,6 +1,8 @@
 // Print spooler, printers and default printer from three PowerShell queries.
 #include "collectors/printing/mod.h"
 
+#include "collectors/listing.h"
+
 #include "log/log.h"
 #include "platform/process.h"
 
@@ -103,15 +105,12 @@ std::optional<std::string> default_printer_from(const std::optional<std::string>
 std::vector<Printer> printers_from(const std::optional<std::string>& output) {
   std::vector<Printer> printers;
   if (!output) return printers;
-  auto value = nlohmann::json::parse(*output, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
+  const auto items = listing_items(*output);
+  if (!items) {
     log::get(kLogTarget).warn("printing/windows: failed to parse JSON");
     return printers;
   }
-  // PowerShell writes a lone object, not an array, when there is one printer.
-  const auto items =
-      value.is_array() ? std::move(value) : nlohmann::json::array({std::move(value)});
-  for (const auto& item : items) {
+  for (const auto& item : *items) {
     if (auto printer = parse_printer(item)) printers.push_back(std::move(*printer));
   }
   return printers;

@@ -1,6 +1,8 @@
 // Windows services from Get-Service's JSON listing.
 #include "collectors/services/mod.h"
 
+#include "collectors/listing.h"
+
 #include "log/log.h"
 #include "platform/process.h"
 
@@ -43,15 +45,12 @@ ServicesInfo services_from(const std::optional<std::string>& output) {
     log::get(kLogTarget).warn("services/windows: failed to run Get-Service");
     return info;
   }
-  auto value = nlohmann::json::parse(*output, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
+  const auto items = listing_items(*output);
+  if (!items) {
     log::get(kLogTarget).warn("services/windows: failed to parse JSON");
     return info;
   }
-  // PowerShell writes a lone object, not an array, when there is one service.
-  const auto items =
-      value.is_array() ? std::move(value) : nlohmann::json::array({std::move(value)});
-  for (const auto& item : items) {
+  for (const auto& item : *items) {
     info.units.push_back(parse_service(item));
     if (info.units.back().status == "running") ++info.running_count;
   }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "collectors/hardware/pci_ids.h"
+#include "collectors/listing.h"
 #include "log/log.h"
 #include "platform/process.h"
 
@@ -52,15 +53,12 @@ std::optional<Gpu> parse_video_controller(const nlohmann::json& item) {
 VideoInfo video_from(const std::optional<std::string>& output) {
   VideoInfo info;
   if (!output) return info;
-  auto value = nlohmann::json::parse(*output, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
+  const auto items = listing_items(*output);
+  if (!items) {
     log::get(kLogTarget).warn("video/windows: failed to parse WMI JSON");
     return info;
   }
-  // PowerShell writes a lone object, not an array, when there is one controller.
-  const auto items =
-      value.is_array() ? std::move(value) : nlohmann::json::array({std::move(value)});
-  for (const auto& item : items) {
+  for (const auto& item : *items) {
     if (auto gpu = parse_video_controller(item)) info.gpus.push_back(std::move(*gpu));
   }
   return info;
