@@ -7,6 +7,14 @@
 
 namespace velto::platform {
 
+// The value of one hexadecimal digit, either case; -1 for any other character.
+constexpr int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Appends one Unicode scalar value as UTF-8.
 void append_utf8(std::string& out, char32_t code);
 

@@ -1,6 +1,8 @@
 // Parsing of mountinfo lines and disk label names (pure, so both are tested on every target).
 #include "collectors/hardware/mountinfo.h"
 
+#include "platform/text.h"
+
 #include <vector>
 
 namespace velto::collectors {
@@ -35,13 +37,6 @@ std::string unescape_octal(std::string_view field) {
   return out;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
@@ -58,8 +53,10 @@ std::string unescape_label(std::string_view name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
-        hex_digit(name[i + 2]) >= 0 && hex_digit(name[i + 3]) >= 0) {
-      out += static_cast<char>(hex_digit(name[i + 2]) * 16 + hex_digit(name[i + 3]));
+        platform::hex_digit_value(name[i + 2]) >= 0 &&
+        platform::hex_digit_value(name[i + 3]) >= 0) {
+      out += static_cast<char>(platform::hex_digit_value(name[i + 2]) * 16 +
+                               platform::hex_digit_value(name[i + 3]));
       i += 3;
       continue;
     }

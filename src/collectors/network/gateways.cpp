@@ -1,6 +1,8 @@
 // Default-gateway rules: trimmed PowerShell text; the kernel's tables on Linux.
 #include "collectors/network/gateways.h"
 
+#include "platform/text.h"
+
 #include <sstream>
 #include <vector>
 
@@ -31,18 +33,12 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
-int hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Hex digits to bytes, in the order written; false when a digit is bad or the length is off.
 bool hex_bytes(const std::string& text, std::size_t count, std::uint8_t* out) {
   if (text.size() != count * 2) return false;
   for (std::size_t i = 0; i < count; ++i) {
-    int hi = hex(text[2 * i]), lo = hex(text[2 * i + 1]);
+    int hi = platform::hex_digit_value(text[2 * i]),
+        lo = platform::hex_digit_value(text[2 * i + 1]);
     if (hi < 0 || lo < 0) return false;
     out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
   }

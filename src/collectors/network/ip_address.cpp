@@ -1,6 +1,8 @@
 // Text forms of IP addresses, written here so both targets print exactly the same thing.
 #include "collectors/network/ip_address.h"
 
+#include "platform/text.h"
+
 #include <bit>
 #include <vector>
 
@@ -32,13 +34,6 @@ std::optional<std::array<std::uint8_t, 4>> parse_v4(std::string_view text) {
   return out;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Parses groups separated by ":" (no "::" inside); an IPv4 tail is allowed when v4_tail.
 bool parse_groups(std::string_view text, bool v4_tail, std::vector<std::uint16_t>& groups) {
   if (text.empty()) return true;
@@ -56,7 +51,7 @@ bool parse_groups(std::string_view text, bool v4_tail, std::vector<std::uint16_t
     if (piece.empty() || piece.size() > 4) return false;
     unsigned value = 0;
     for (char c : piece) {
-      int h = hex_value(c);
+      int h = platform::hex_digit_value(c);
       if (h < 0) return false;
       value = value * 16 + static_cast<unsigned>(h);
     }
