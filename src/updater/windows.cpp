@@ -4,48 +4,13 @@
 
 #include <vector>
 
+#include "platform/os_error.h"
+#include "platform/wide.h"
 #include "updater/files.h"
 #include "updater/platform.h"
 #include "updater/swap_script.h"
 
 namespace velto::updater {
-namespace {
-
-std::string utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-  return out;
-}
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
-// The system's text for an error code, as "<text> (os error N)".
-std::string system_error_text(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length != 0 && buffer != nullptr ? std::wstring(buffer, length) : L"";
-  if (buffer != nullptr) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
-    text.pop_back();
-  }
-  if (text.empty()) text = L"unknown error";
-  return utf8(text) + " (os error " + std::to_string(code) + ")";
-}
-
-}  // namespace
 
 std::optional<std::string> platform_key() {
   const auto arch = architecture_name();
@@ -58,9 +23,9 @@ Expected<std::filesystem::path> current_exe() {
   while (true) {
     const DWORD length =
         ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return fail(system_error_text(::GetLastError()));
+    if (length == 0) return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
     if (length < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), length));
-    if (buffer.size() >= 32768) return fail(system_error_text(ERROR_INSUFFICIENT_BUFFER));
+    if (buffer.size() >= 32768) return fail(platform::os_error_text(ERROR_INSUFFICIENT_BUFFER));
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -92,14 +57,14 @@ Status start_swap_script(const std::filesystem::path& script) {
     command_line += ' ';
     command_line += quote_windows_argument(argument);
   }
-  std::wstring command = wide(command_line);
+  std::wstring command = platform::to_wide(command_line);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-    return fail(system_error_text(::GetLastError()));
+    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);

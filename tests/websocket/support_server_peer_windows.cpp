@@ -3,7 +3,7 @@
 // JSON lines travel on that connection instead.
 #include "websocket/support_server_peer.h"
 
-#include "platform/text.h"
+#include "platform/wide.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +26,6 @@ namespace {
 
 // Often enough that a peer that has already exited is noticed well before the guard time.
 constexpr auto kAcceptSlice = std::chrono::milliseconds(200);
-
-std::wstring widen(const std::string& text) {
-  const std::u16string units = platform::utf8_to_utf16(text);
-  return std::wstring(units.begin(), units.end());
-}
 
 // One argument quoted so that the usual command-line parsing gives it back unchanged.
 std::string quoted(const std::string& arg) {
@@ -112,7 +107,7 @@ void SupportServerPeer::start_process(const std::vector<std::string>& args) {
     command_line += quoted(arg);
   }
   command_line += " --control " + std::to_string(ntohs(address.sin_port));
-  std::wstring wide_command_line = widen(command_line);
+  std::wstring wide_command_line = platform::to_wide(command_line);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};

@@ -1,6 +1,7 @@
 // The Linux side: getrandom and posix_spawn with two pipes drained by poll.
 #include "app/os/os.h"
 
+#include "platform/os_error.h"
 #include "platform/process.h"
 
 #include <fcntl.h>
@@ -15,12 +16,6 @@
 extern char** environ;
 
 namespace velto::app::os {
-
-namespace {
-std::string os_error_text(int err) {
-  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-}  // namespace
 
 std::uint32_t secure_random_u32() {
   std::uint32_t value = 0;
@@ -45,17 +40,17 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
   // The one lookup every child of ours goes through, which never searches the current folder.
   const auto path = platform::find_program(program);
   if (!path) {
-    start_error = os_error_text(ENOENT);
+    start_error = platform::os_error_text(ENOENT);
     return std::nullopt;
   }
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) {
-    start_error = os_error_text(errno);
+    start_error = platform::os_error_text(errno);
     return std::nullopt;
   }
   if (pipe2(err_pipe, O_CLOEXEC) != 0) {
-    start_error = os_error_text(errno);
+    start_error = platform::os_error_text(errno);
     close(out_pipe[0]);
     close(out_pipe[1]);
     return std::nullopt;
@@ -79,7 +74,7 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
   if (rc != 0) {
     close(out_pipe[0]);
     close(err_pipe[0]);
-    start_error = os_error_text(rc);
+    start_error = platform::os_error_text(rc);
     return std::nullopt;
   }
 

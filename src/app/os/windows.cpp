@@ -2,7 +2,9 @@
 // own handles inherited) with both output pipes drained by two threads.
 #include "app/os/os.h"
 
+#include "platform/os_error.h"
 #include "platform/process.h"
+#include "platform/wide.h"
 
 #include <windows.h>
 
@@ -14,37 +16,6 @@
 namespace velto::app::os {
 
 namespace {
-
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::string os_error_text(DWORD err) {
-  wchar_t* buf = nullptr;
-  FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-  std::wstring text = buf ? buf : L"";
-  if (buf) LocalFree(buf);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-    text.pop_back();
-  return narrow(text) + " (os error " + std::to_string(err) + ")";
-}
 
 // The standard convention read by CommandLineToArgvW and the C run time.
 void append_quoted(std::wstring& line, const std::wstring& arg) {
@@ -89,30 +60,30 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
                                           const std::vector<std::string>& args,
                                           std::string& start_error) {
   std::wstring line;
-  append_quoted(line, widen(program));
+  append_quoted(line, platform::to_wide(program));
   for (const auto& a : args) {
     if (a.find('\0') != std::string::npos) {
       start_error = "nul byte found in provided data";
       return std::nullopt;
     }
     line += L' ';
-    append_quoted(line, widen(a));
+    append_quoted(line, platform::to_wide(a));
   }
   // The one lookup every child of ours goes through, which never searches the current folder.
   const auto path = platform::find_program(program);
   if (!path) {
-    start_error = os_error_text(ERROR_FILE_NOT_FOUND);
+    start_error = platform::os_error_text(static_cast<int>(ERROR_FILE_NOT_FOUND));
     return std::nullopt;
   }
-  const std::wstring application = widen(*path);
+  const std::wstring application = platform::to_wide(*path);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
   if (!CreatePipe(&out_read, &out_write, &inherit, 0)) {
-    start_error = os_error_text(GetLastError());
+    start_error = platform::os_error_text(static_cast<int>(GetLastError()));
     return std::nullopt;
   }
   if (!CreatePipe(&err_read, &err_write, &inherit, 0)) {
-    start_error = os_error_text(GetLastError());
+    start_error = platform::os_error_text(static_cast<int>(GetLastError()));
     CloseHandle(out_read);
     CloseHandle(out_write);
     return std::nullopt;
@@ -155,7 +126,7 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
   if (!started) {
     CloseHandle(out_read);
     CloseHandle(err_read);
-    start_error = os_error_text(start_err);
+    start_error = platform::os_error_text(static_cast<int>(start_err));
     return std::nullopt;
   }
   ProcessOutput output;

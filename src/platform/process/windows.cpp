@@ -5,6 +5,7 @@
 
 #include "platform/process/command_line.h"
 #include "platform/text.h"
+#include "platform/wide.h"
 
 #include <windows.h>
 
@@ -14,11 +15,6 @@
 
 namespace velto::platform {
 namespace {
-
-std::wstring wide(const std::string& text) {
-  const auto units = utf8_to_utf16(text);
-  return std::wstring(units.begin(), units.end());
-}
 
 bool file_exists(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -59,7 +55,7 @@ UINT system32_folder(LPWSTR buffer, UINT size) { return GetSystemDirectoryW(buff
 // The launcher's search order: this program's folder, the system folder, the Windows folder,
 // then PATH; never the current folder.
 std::optional<std::wstring> find_program_wide(const std::string& program) {
-  std::wstring name = wide(program);
+  std::wstring name = to_wide(program);
   if (name.empty()) return std::nullopt;
   if (name.find_first_of(L"\\/") != std::wstring::npos) {
     if (ends_with_exe(name)) return name;
@@ -158,7 +154,7 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
   startup.StartupInfo.hStdError = err_write.value;
   if (have_list) startup.lpAttributeList = attributes;
 
-  std::wstring command_line = wide(windows_command_line(program, args));
+  std::wstring command_line = to_wide(windows_command_line(program, args));
   PROCESS_INFORMATION process{};
   const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
                       (have_list ? EXTENDED_STARTUPINFO_PRESENT : 0);

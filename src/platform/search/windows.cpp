@@ -2,21 +2,12 @@
 #include <windows.h>
 
 #include "platform/search/search.h"
+#include "platform/wide.h"
 
 namespace velto::platform {
-namespace {
-
-std::wstring widen(const char* text) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
-  return out;
-}
-
-}  // namespace
 
 std::optional<std::string> env_var(const char* name) {
-  std::wstring wname = widen(name);
+  std::wstring wname = to_wide(name);
   SetLastError(ERROR_SUCCESS);
   DWORD size = GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
   if (size == 0) {

@@ -2,7 +2,7 @@
 // record encryption and decryption, and the server check against our own roots.
 #include "websocket/tls/schannel.h"
 
-#include "platform/text.h"
+#include "platform/wide.h"
 
 #include <windows.h>
 #define SECURITY_WIN32
@@ -120,8 +120,7 @@ Engine::Engine(std::shared_ptr<void> roots) : state_(std::make_unique<State>()) 
 Engine::~Engine() = default;
 
 void Engine::expect_host(const std::string& host, bool is_address) {
-  const std::u16string wide = platform::utf8_to_utf16(host);
-  state_->host.assign(wide.begin(), wide.end());
+  state_->host = platform::to_wide(host);
   state_->host_is_address = is_address;
 }
 

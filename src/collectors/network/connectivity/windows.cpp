@@ -22,6 +22,7 @@
 
 #include "collectors/network/connectivity/connectivity.h"
 #include "platform/search/search.h"
+#include "platform/wide.h"
 
 namespace velto::collectors::network {
 namespace {
@@ -35,15 +36,6 @@ struct Icmp6EchoReply {
   unsigned int RoundTripTime;
 };
 static_assert(offsetof(Icmp6EchoReply, Status) == 28, "ICMPv6 reply status follows the address");
-
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(n > 0 ? n : 0, L'\0');
-  if (n > 0)
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 bool winsock_ready() {
   static std::once_flag once;
@@ -210,7 +202,7 @@ bool resolve_host(const std::string& host) {
 }
 
 bool http_get_reachable(const std::string& url) {
-  std::wstring wide_url = widen(url);
+  std::wstring wide_url = platform::to_wide(url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   wchar_t host[256] = {}, path[2048] = {};
@@ -227,8 +219,8 @@ bool http_get_reachable(const std::string& url) {
 
   std::wstring proxy, bypass;
   if (auto from_env = env_proxy()) {
-    proxy = widen(*from_env);
-    bypass = widen(env_bypass());
+    proxy = platform::to_wide(*from_env);
+    bypass = platform::to_wide(env_bypass());
   } else {
     InternetSettings settings = internet_settings();
     if (settings.enabled && !settings.server.empty()) {
