@@ -45,10 +45,12 @@ std::optional<std::string> setup_hook(webview::Application& application) {
 }  // namespace velto
 
 int main(int argc, char** argv) {
-  velto::log::init_from_env();
-  std::vector<std::string> args(argv, argv + argc);
-  auto& logger = velto::log::get("velto_diagnostic");
-  logger.info("Starting Velto Diagnostic, args: {}", velto::log::debug_list(args));
-  logger.info("Running the application on the web-view framework");
-  velto::run();
+  velto::webview::run_startup([argc, argv] {
+    velto::log::init_from_env();
+    std::vector<std::string> args(argv, argv + argc);
+    auto& logger = velto::log::get("velto_diagnostic");
+    logger.info("Starting Velto Diagnostic, args: {}", velto::log::debug_list(args));
+    logger.info("Running the application on the web-view framework");
+    velto::run();
+  });
 }

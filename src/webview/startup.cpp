@@ -9,6 +9,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <variant>
 
 namespace velto::webview {
 namespace {
@@ -20,17 +21,25 @@ struct ThreadJob {
   ContextOutcome outcome;
 };
 
+// The message of a caught exception, as a panic reports it.
+std::string exception_text(std::exception_ptr caught) {
+  try {
+    std::rethrow_exception(caught);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown panic";
+  }
+}
+
 void* context_thread_main(void* arg) {
   auto* job = static_cast<ThreadJob*>(arg);
   try {
     job->outcome.context.emplace(job->build());
     job->outcome.kind = ContextOutcome::Kind::Built;
-  } catch (const std::exception& e) {
-    job->outcome.kind = ContextOutcome::Kind::Panicked;
-    job->outcome.error = e.what();
   } catch (...) {
     job->outcome.kind = ContextOutcome::Kind::Panicked;
-    job->outcome.error = "unknown panic";
+    job->outcome.error = exception_text(std::current_exception());
   }
   if (job->outcome.kind == ContextOutcome::Kind::Panicked) {
     std::fprintf(stderr, "thread '%s' panicked: %s\n", CONTEXT_THREAD_NAME,
@@ -75,7 +84,12 @@ ContextOutcome build_context_on_thread(std::function<context::Context()> build) 
     case ContextOutcome::Kind::Built:
       break;
   }
-  auto built = builder.build(std::move(*outcome.context));
+  std::variant<std::unique_ptr<App>, std::string> built;
+  try {
+    built = builder.build(std::move(*outcome.context));
+  } catch (...) {
+    built = exception_text(std::current_exception());
+  }
   if (auto* error = std::get_if<std::string>(&built)) {
     std::fprintf(stderr, "error while running the application: %s\n", error->c_str());
     std::fflush(stderr);
@@ -83,6 +97,18 @@ ContextOutcome build_context_on_thread(std::function<context::Context()> build) 
   }
   std::get<std::unique_ptr<App>>(built)->run();
   std::abort();  // run() ends the process itself
+}
+
+[[noreturn]] void run_startup(const std::function<void()>& start) {
+  try {
+    start();
+  } catch (...) {
+    std::fprintf(stderr, "thread 'main' panicked: %s\n",
+                 exception_text(std::current_exception()).c_str());
+    std::fflush(stderr);
+    std::_Exit(STARTUP_FAILURE_EXIT);
+  }
+  std::abort();  // start-up ends the process itself
 }
 
 }  // namespace velto::webview

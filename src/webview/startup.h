@@ -27,7 +27,12 @@ struct ContextOutcome {
 ContextOutcome build_context_on_thread(std::function<context::Context()> build);
 
 // Start-up steps 10 to 12: the context thread, build, run. Never returns; failures write
-// their message to standard error and end the process with 101.
+// their message to standard error and end the process with 101. An exception out of the
+// builder counts as a failed build.
 [[noreturn]] void build_and_run(Builder builder, std::function<context::Context()> build_context);
+
+// Runs the whole start-up on the main thread. An exception out of it ends the process with
+// 101 and its message on standard error, never with std::terminate.
+[[noreturn]] void run_startup(const std::function<void()>& start);
 
 }  // namespace velto::webview

@@ -4,12 +4,15 @@
 //
 //   e2e_host page <foreign-url>   run the test page; reports go to standard output
 //   e2e_host fail-context         the context builder panics: exit status 101, no window
+//   e2e_host fail-build           a plug-in throws while the application is built: 101
+//   e2e_host fail-setup           the setup hook throws on the main thread: 101
 #include "context/context.h"
 #include "webview/builder.h"
 #include "webview/opener.h"
 #include "webview/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -73,6 +76,19 @@ bool handle_call(const velto::webview::Invoke& call) {
   return false;
 }
 
+// Throws while the builder sets up the page's scripts.
+class ThrowingPlugin : public velto::webview::Plugin {
+ public:
+  std::string name() const override { return "throwing"; }
+  std::string init_script() const override {
+    throw std::runtime_error("plug-in script unavailable");
+  }
+  bool handle(std::string_view, const velto::webview::Invoke&,
+              const velto::webview::PluginEnv&) override {
+    return false;
+  }
+};
+
 velto::context::Context test_context() {
   return velto::context::build_context(
       velto::context::AssetTable(velto::context::embedded_assets()));
@@ -82,30 +98,40 @@ velto::context::Context test_context() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: e2e_host page <foreign-url> | fail-context\n");
+    std::fprintf(stderr,
+                 "usage: e2e_host page <foreign-url> | fail-context | fail-build | "
+                 "fail-setup\n");
     return 2;
   }
-  std::string mode = argv[1];
-  velto::webview::Builder builder;
-  builder
-      .plugin(std::make_shared<velto::webview::OpenerPlugin>(std::make_shared<RecordingOpener>()))
-      .invoke_handler(&handle_call)
-      .setup([](velto::webview::Application& app) -> std::optional<std::string> {
-        g_handle = app.handle();
-        app.listen("e2e-ping", [](const velto::webview::NativeEvent& event) {
-          print_line("E2E-NATIVE " + event.name + " " + event.payload_json);
+  const std::string mode = argv[1];
+  velto::webview::run_startup([&] {
+    velto::webview::Builder builder;
+    builder
+        .plugin(std::make_shared<velto::webview::OpenerPlugin>(std::make_shared<RecordingOpener>()))
+        .invoke_handler(&handle_call)
+        .setup([mode](velto::webview::Application& app) -> std::optional<std::string> {
+          if (mode == "fail-setup") throw std::runtime_error("setup went wrong");
+          g_handle = app.handle();
+          app.listen("e2e-ping", [](const velto::webview::NativeEvent& event) {
+            print_line("E2E-NATIVE " + event.name + " " + event.payload_json);
+          });
+          return std::nullopt;
         });
-        return std::nullopt;
+    if (mode == "page" && argc == 3) {
+      g_foreign_url = argv[2];
+      velto::webview::build_and_run(std::move(builder), &test_context);
+    }
+    if (mode == "fail-context") {
+      velto::webview::build_and_run(std::move(builder), []() -> velto::context::Context {
+        throw std::runtime_error("invalid package version");
       });
-  if (mode == "page" && argc == 3) {
-    g_foreign_url = argv[2];
-    velto::webview::build_and_run(std::move(builder), &test_context);
-  }
-  if (mode == "fail-context") {
-    velto::webview::build_and_run(std::move(builder), []() -> velto::context::Context {
-      throw std::runtime_error("invalid package version");
-    });
-  }
-  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
-  return 2;
+    }
+    if (mode == "fail-build") {
+      builder.plugin(std::make_shared<ThrowingPlugin>());
+      velto::webview::build_and_run(std::move(builder), &test_context);
+    }
+    if (mode == "fail-setup") velto::webview::build_and_run(std::move(builder), &test_context);
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    std::exit(2);
+  });
 }

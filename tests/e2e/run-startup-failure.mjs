@@ -1,4 +1,5 @@
-// A context builder that panics ends the program with 101 before any window exists.
+// A context builder that panics ends the program with 101 before any window exists; so does
+// an exception out of the builder or anywhere else on the main thread, never a std::terminate.
 //   node run-startup-failure.mjs <e2e_host>
 import { startXvfb, startProgram, report } from "./support.mjs";
 import { execFile } from "node:child_process";
@@ -16,6 +17,18 @@ try {
   checks.push(["then the context failure line", err.includes("the generated application context panicked during its creation"), err.join("|")]);
   const tree = (await promisify(execFile)("xwininfo", ["-root", "-tree"], { env: { ...process.env, DISPLAY: x.display } })).stdout;
   checks.push(["no window was opened", !/Velto Diagnostic/.test(tree), tree]);
+
+  // Exceptions on the main thread: out of the builder, and out of the running start-up.
+  for (const [mode, line] of [
+    ["fail-build", "error while running the application: plug-in script unavailable"],
+    ["fail-setup", "thread 'main' panicked: setup went wrong"],
+  ]) {
+    const thrown = startProgram(host, [mode], { ...process.env, DISPLAY: x.display });
+    const ended = await thrown.exited;
+    const thrownErr = thrown.lines.filter((l) => l.tag === "err").map((l) => l.line);
+    checks.push([`${mode}: exit status 101`, ended.code === 101, `${ended.code} ${ended.signal}`]);
+    checks.push([`${mode}: the error is reported`, thrownErr.includes(line), thrownErr.join("|")]);
+  }
 
   // Building fails when there is no display at all.
   const env = { ...process.env };

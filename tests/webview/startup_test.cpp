@@ -43,5 +43,15 @@ TEST(ContextThread, APanicIsReportedAsTheThreadsFailure) {
   EXPECT_EQ(err, "thread 'gen-context' panicked: invalid package version\n");
 }
 
+// Whatever the main thread throws during start-up ends the process with 101, not an abort.
+TEST(StartupDeathTest, AnExceptionOnTheMainThreadEndsWithStatus101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(run_startup([] { throw std::runtime_error("no such directive"); }),
+              ::testing::ExitedWithCode(STARTUP_FAILURE_EXIT),
+              "^thread 'main' panicked: no such directive\n$");
+  EXPECT_EXIT(run_startup([] { throw 7; }), ::testing::ExitedWithCode(STARTUP_FAILURE_EXIT),
+              "^thread 'main' panicked: unknown panic\n$");
+}
+
 }  // namespace
 }  // namespace velto::webview
