@@ -15,16 +15,34 @@ namespace velto::app {
 
 namespace {
 constexpr const char* kLibTarget = "velto_diagnostic_lib";
-}
 
-std::string session_code_from(const std::function<std::uint32_t()>& next_u32) {
+// The end of a failed connection attempt: the error stored and sent, then "offline".
+runtime::Task<void> end_offline(AppHandle& app, AppStateLock& state, const std::string& failure) {
+  log::get(kLibTarget).warn("orchestrate: connection failed: {}", failure);
+  std::string error = "Connection failed: " + failure + ". Diagnostics collected locally.";
+  {
+    auto guard = co_await state.write();
+    guard->error = error;
+  }
+  emit_diagnostic_error(app, std::move(error));
+  co_await set_status(app, "offline", "Offline -- diagnostics collected locally", state);
+}
+}  // namespace
+
+std::optional<std::string> session_code_from(const RandomSource& next_u32, std::string& error) {
   std::string code;
   code.reserve(6);
-  for (int i = 0; i < 6; ++i) code += kSessionCodeAlphabet[next_u32() >> 27];
+  for (int i = 0; i < 6; ++i) {
+    const auto value = next_u32(error);
+    if (!value) return std::nullopt;
+    code += kSessionCodeAlphabet[*value >> 27];
+  }
   return code;
 }
 
-std::string generate_session_code() { return session_code_from(&os::secure_random_u32); }
+std::optional<std::string> generate_session_code(std::string& error) {
+  return session_code_from(&os::secure_random_u32, error);
+}
 
 SessionDeps default_session_deps() {
   SessionDeps deps;
@@ -70,19 +88,19 @@ runtime::Task<void> orchestrate(std::shared_ptr<AppHandle> app, SessionDeps deps
   app->emit(kReportEvent, collectors::serialize_report(report));
 
   co_await set_status(*app, "connecting", "Connecting to support server...", state);
-  const std::string code = generate_session_code();
+  std::string random_error;
+  const auto drawn = session_code_from(deps.random, random_error);
+  // Without a secure code there is no session to offer: the attempt fails like a connect.
+  if (!drawn) {
+    co_await end_offline(*app, state, random_error);
+    co_return;
+  }
+  const std::string code = *drawn;
   logger.info("orchestrate: code={}, connecting to {}", code, deps.server_url);
 
   websocket::WsClient client(code);
   if (auto failed = co_await client.connect(deps.server_url)) {
-    logger.warn("orchestrate: connection failed: {}", *failed);
-    std::string error = "Connection failed: " + *failed + ". Diagnostics collected locally.";
-    {
-      auto guard = co_await state.write();
-      guard->error = error;
-    }
-    emit_diagnostic_error(*app, std::move(error));
-    co_await set_status(*app, "offline", "Offline -- diagnostics collected locally", state);
+    co_await end_offline(*app, state, *failed);
     co_return;
   }
   logger.info("orchestrate: connected");

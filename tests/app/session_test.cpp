@@ -10,6 +10,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace velto::app {
@@ -60,20 +61,40 @@ std::vector<std::string> statuses(const std::vector<testing::Event>& events) {
   return out;
 }
 
+// A source that gives `good` zero values, then fails with `text`.
+RandomSource failing_after(int good, std::string text) {
+  return [good, text](std::string& error) mutable -> std::optional<std::uint32_t> {
+    if (good-- > 0) return 0u;
+    error = text;
+    return std::nullopt;
+  };
+}
+
 TEST(SessionCode, SixSymbolsFromTheAlphabetByTheTopFiveBits) {
   std::set<std::string> codes;
   for (int i = 0; i < 200; ++i) {
-    const std::string code = generate_session_code();
-    ASSERT_EQ(code.size(), 6u);
-    EXPECT_EQ(code.find_first_not_of(kSessionCodeAlphabet), std::string::npos) << code;
-    EXPECT_EQ(code.find_first_of("IO01"), std::string::npos) << code;
-    codes.insert(code);
+    std::string error;
+    const auto code = generate_session_code(error);
+    ASSERT_TRUE(code) << error;
+    ASSERT_EQ(code->size(), 6u);
+    EXPECT_EQ(code->find_first_not_of(kSessionCodeAlphabet), std::string::npos) << *code;
+    EXPECT_EQ(code->find_first_of("IO01"), std::string::npos) << *code;
+    codes.insert(*code);
   }
   EXPECT_GT(codes.size(), 190u);  // 32^6 codes: repeats would mean a broken generator
 
   std::uint32_t values[] = {0x07FFFFFFu, 0xF8000000u, 0x08000000u, 0xFFFFFFFFu, 0u, 0x10000000u};
   int i = 0;
-  EXPECT_EQ(session_code_from([&] { return values[i++]; }), "A9B9AC");
+  std::string error;
+  EXPECT_EQ(session_code_from([&](std::string&) { return values[i++]; }, error), "A9B9AC");
+}
+
+TEST(SessionCode, AFailingSourceGivesNoCodeButItsError) {
+  for (int good : {0, 3, 5}) {
+    std::string error;
+    EXPECT_EQ(session_code_from(failing_after(good, "source gone"), error), std::nullopt) << good;
+    EXPECT_EQ(error, "source gone");
+  }
 }
 
 TEST(Orchestrate, SuccessSendsTheReportReachesReadyAndStartsThePoller) {
@@ -171,6 +192,43 @@ TEST(Orchestrate, HandshakeRefusedWith404IsAConnectFailure) {
                             "orchestrate: connection failed: WebSocket connection failed: HTTP "
                             "error: 404 Not Found"));
   EXPECT_EQ(statuses(flow.app->events()).back(), "offline");
+}
+
+// No secure code, no session: the attempt fails like a connect, and nothing is dialled.
+TEST(Orchestrate, AFailingRandomSourceEndsOfflineWithoutConnecting) {
+  auto log = testing::LogCapture::attach("velto_diagnostic_lib");
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  acceptor.non_blocking(true);
+  Flow flow;
+  auto deps = flow.deps("ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()));
+  deps.random = failing_after(2, "secure random generator failed: no entropy");
+  run_sync(orchestrate(flow.app, std::move(deps)));
+
+  const auto events = flow.app->events();
+  EXPECT_EQ(statuses(events),
+            (std::vector<std::string>{"elevation", "collecting", "diagnostic-report", "connecting",
+                                      "diagnostic-error", "offline"}));
+  const std::string expected =
+      "Connection failed: secure random generator failed: no entropy. Diagnostics collected "
+      "locally.";
+  EXPECT_EQ(events[4].payload, R"({"message":")" + expected + R"("})");
+  auto state = flow.current_json();
+  EXPECT_EQ(state["error"], expected);
+  EXPECT_EQ(state["status"]["phase"], "offline");
+  EXPECT_FALSE(state["report"].is_null());
+  EXPECT_TRUE(state["session"].is_null());
+  EXPECT_TRUE(state["connection_status"].is_null());
+  EXPECT_TRUE(log->contains(spdlog::level::warn,
+                            "orchestrate: connection failed: secure random generator failed: no "
+                            "entropy"));
+  const auto lines = log->lines();
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                           [](auto& l) { return l.text.rfind("orchestrate: code=", 0) == 0; }));
+  boost::asio::ip::tcp::socket dialled(io);
+  boost::system::error_code accepted;
+  acceptor.accept(dialled, accepted);
+  EXPECT_EQ(accepted, boost::asio::error::would_block);
 }
 
 TEST(Orchestrate, CollectionFailureStaysCollectingAndTriesNoConnection) {

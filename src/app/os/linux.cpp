@@ -17,13 +17,19 @@ extern char** environ;
 
 namespace velto::app::os {
 
-std::uint32_t secure_random_u32() {
+std::optional<std::uint32_t> secure_random_u32(std::string& error) {
   std::uint32_t value = 0;
   auto* p = reinterpret_cast<unsigned char*>(&value);
   std::size_t got = 0;
   while (got < sizeof value) {
     const ssize_t n = getrandom(p + got, sizeof value - got, 0);
-    if (n > 0) got += static_cast<std::size_t>(n);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      // Without GRND_NONBLOCK nothing but a signal is worth retrying.
+      error = "secure random generator failed: " + platform::os_error_text(errno);
+      return std::nullopt;
+    }
   }
   return value;
 }

@@ -10,7 +10,8 @@
 namespace velto::app::os {
 
 // A fresh 32-bit value from the operating system's cryptographically secure generator.
-std::uint32_t secure_random_u32();
+// Nothing, with the generator's error text in error, when the system's source fails.
+std::optional<std::uint32_t> secure_random_u32(std::string& error);
 
 struct ProcessOutput {
   int exit_code = 0;

@@ -10,6 +10,7 @@
 
 #include <bcrypt.h>  // after windows.h, which it needs
 
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -49,10 +50,16 @@ void drain(HANDLE pipe, std::string& sink) {
 
 }  // namespace
 
-std::uint32_t secure_random_u32() {
+std::optional<std::uint32_t> secure_random_u32(std::string& error) {
   std::uint32_t value = 0;
-  BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
-                  BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (!BCRYPT_SUCCESS(status)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
+    error = std::string("secure random generator failed: BCryptGenRandom returned ") + code;
+    return std::nullopt;
+  }
   return value;
 }
 
