@@ -289,6 +289,37 @@ TEST(Orchestrate, StateDuringAHangingConnect) {
   EXPECT_EQ(flow.current_json()["status"]["phase"], "offline");
 }
 
+// The connection drops between "diagnostic-session" and the send: only a log line, the flow
+// still reaches "ready" and the poller runs.
+TEST(Orchestrate, AFailedSendStillReachesReadyAndStartsThePoller) {
+  auto log = testing::LogCapture::attach("velto_diagnostic_lib");
+  auto ws_log = testing::LogCapture::attach("velto_diagnostic_lib::websocket");
+  SupportServerPeer peer;
+  Flow flow;
+  flow.app->on_emit("diagnostic-session", [&] {
+    peer.command({{"cmd", "terminate"}});
+    ws_log->wait_for("ws: read loop ended");
+  });
+  run_sync(orchestrate(flow.app, flow.deps(peer.base_url())));
+  flow.app->wait_for("diagnostic-connection-status");
+
+  const auto names = statuses(flow.app->events());
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 8),
+            (std::vector<std::string>{"elevation", "collecting", "diagnostic-report", "connecting",
+                                      "diagnostic-session", "sending", "ready",
+                                      "diagnostic-connection-status"}));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "diagnostic-error"), 0);
+  const auto lines = log->lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](auto& l) {
+    return l.level == spdlog::level::err && l.text.rfind("orchestrate: send failed: ", 0) == 0;
+  }));
+  auto state = flow.current_json();
+  EXPECT_EQ(state["status"]["phase"], "ready");
+  EXPECT_TRUE(state["error"].is_null());
+  EXPECT_EQ(state["session"]["connected"], true);
+  EXPECT_EQ(state["connection_status"]["connected"], false);
+}
+
 TEST(Orchestrate, FailedEventSendsChangeNothing) {
   SupportServerPeer peer;
   Flow flow;

@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velto::testing {
@@ -36,12 +38,26 @@ struct Event {
 class RecordingApp : public app::AppHandle {
  public:
   bool emit(std::string_view event, std::string payload_json) override {
-    std::lock_guard lock(lock_);
-    events_.push_back({std::string(event), std::move(payload_json)});
-    changed_.notify_all();
-    return !fail_sends_;
+    std::function<void()> action;
+    bool sent = false;
+    {
+      std::lock_guard lock(lock_);
+      events_.push_back({std::string(event), std::move(payload_json)});
+      changed_.notify_all();
+      sent = !fail_sends_;
+      if (event == hold_event_) action = std::exchange(hold_action_, nullptr);
+    }
+    if (action) action();
+    return sent;
   }
   void request_exit(int code) override { exit_code_ = code; }
+
+  // Runs action inside the next emit of event, before the emitter goes on.
+  void on_emit(std::string event, std::function<void()> action) {
+    std::lock_guard lock(lock_);
+    hold_event_ = std::move(event);
+    hold_action_ = std::move(action);
+  }
 
   void fail_sends(bool fail) {
     std::lock_guard lock(lock_);
@@ -80,6 +96,8 @@ class RecordingApp : public app::AppHandle {
   std::condition_variable changed_;
   std::vector<Event> events_;
   bool fail_sends_ = false;
+  std::string hold_event_;
+  std::function<void()> hold_action_;
   int exit_code_ = -1;
 };
 
