@@ -2,6 +2,7 @@
 // swap script.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,10 @@ Status start_swap_script(const std::filesystem::path& script) {
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return fail(std::generic_category().message(errno));
   const std::string script_path = script.string();
+  rlimit files{};
+  const int open_max = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536
+                           ? static_cast<int>(files.rlim_cur)
+                           : 65536;
   const pid_t child = ::fork();
   if (child < 0) {
     const int error = errno;
@@ -80,6 +85,12 @@ Status start_swap_script(const std::filesystem::path& script) {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
+      }
+      // The script and the program it restarts get nothing else of ours: they would keep the
+      // old support-server connection (Asio opens sockets inheritable) open for good. Marked
+      // close-on-exec rather than closed, so an exec failure can still be reported.
+      if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < open_max; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
       }
       char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>(script_path.c_str()),
                             nullptr};

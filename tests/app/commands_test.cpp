@@ -8,6 +8,9 @@
 #include "websocket/test_support.h"
 #include "webview/command_args.h"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -202,6 +205,20 @@ TEST_F(PrivilegedCommand, MissingPowerShellCannotBeStarted) {
   EXPECT_EQ(reply.text, "Failed to execute privileged command: " + file_not_found_text());
   EXPECT_TRUE(fakes_.calls("powershell").empty());
 }
+
+#ifndef _WIN32
+// PowerShell may wait a long time for the elevated program; it must not hold a socket of ours
+// (Asio opens them without close-on-exec) open meanwhile.
+TEST_F(PrivilegedCommand, PowerShellGetsOnlyItsStandardStreams) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor open_socket(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  fakes_.list_descriptors("powershell");
+  auto reply =
+      run_sync(run_privileged_command(nlohmann::json::parse(R"({"cmd":"x.exe","args":[]})")));
+  EXPECT_TRUE(reply.ok) << reply.text;
+  EXPECT_EQ(reply.text, "\"\"");
+}
+#endif
 
 TEST_F(PrivilegedCommand, BadArgumentsAreRejectedBeforeAnythingRuns) {
   auto log = testing::LogCapture::attach("velto_diagnostic_lib");

@@ -127,10 +127,7 @@ void FakePrograms::uninstall(const std::string& name) {
 
 void FakePrograms::answer(const std::string& name, const std::string& match, const std::string& out,
                           int exit_code, const std::string& err) {
-  install(name);
-  char id[16];
-  std::snprintf(id, sizeof id, "%06d", next_case_++);
-  const auto base = folder_ / name / id;
+  const auto base = next_case(name);
   write_file(base.string() + ".match", match);
   write_file(base.string() + ".out", out);
   write_file(base.string() + ".code", std::to_string(exit_code));
@@ -138,12 +135,22 @@ void FakePrograms::answer(const std::string& name, const std::string& match, con
 }
 
 void FakePrograms::flood(const std::string& name, std::size_t bytes) {
+  const auto base = next_case(name);
+  write_file(base.string() + ".match", "");
+  write_file(base.string() + ".flood", std::to_string(bytes));
+}
+
+void FakePrograms::list_descriptors(const std::string& name) {
+  const auto base = next_case(name);
+  write_file(base.string() + ".match", "");
+  write_file(base.string() + ".fds", "");
+}
+
+fs::path FakePrograms::next_case(const std::string& name) {
   install(name);
   char id[16];
   std::snprintf(id, sizeof id, "%06d", next_case_++);
-  const auto base = folder_ / name / id;
-  write_file(base.string() + ".match", "");
-  write_file(base.string() + ".flood", std::to_string(bytes));
+  return folder_ / name / id;
 }
 
 std::vector<std::vector<std::string>> FakePrograms::calls(const std::string& name) const {

@@ -29,12 +29,20 @@ class FakePrograms {
   // Every call of `name` also writes this many bytes to standard output and error.
   void flood(const std::string& name, std::size_t bytes);
 
+  // Every call of `name` lists the descriptors it was started with beyond the standard three,
+  // one "<fd> <target>" line each on both output streams, and exits with code 0 only when
+  // there is none (Linux).
+  void list_descriptors(const std::string& name);
+
   // The arguments of every call of `name` so far.
   std::vector<std::vector<std::string>> calls(const std::string& name) const;
 
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
+  // Installs `name` if needed; the base path of its next answer's files.
+  std::filesystem::path next_case(const std::string& name);
+
   std::filesystem::path folder_;
   std::filesystem::path bin_;
   std::vector<std::filesystem::path> installed_;

@@ -1,10 +1,16 @@
-// The Linux swap script run for real by /bin/sh, with a stand-in sleep that only counts.
+// The Linux swap script run for real by /bin/sh, with a stand-in sleep that only counts, and
+// its detached start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
 #include "support.h"
+#include "support/fake_programs.h"
+#include "updater/platform.h"
 #include "updater/swap_script.h"
 
 extern char** environ;
@@ -80,6 +86,26 @@ TEST_F(LinuxSwapScript, GivesUpAfterThirtyAttemptsWhileTheTargetRuns) {
   EXPECT_EQ(read_bytes(exe), original);
   EXPECT_FALSE(fs::exists(exe.string() + ".started"));
   expect_cleaned_up();
+}
+
+// After an update neither the script nor the program it restarts may hold the old
+// support-server connection open: a socket of ours (Asio opens them without close-on-exec)
+// stays out of the detached script.
+TEST(LinuxSwapStart, TheScriptGetsOnlyItsStandardStreams) {
+  TempDir dir;
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor open_socket(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  velto::testing::FakePrograms fakes;
+  fakes.list_descriptors("lister");
+  const fs::path listing = dir.path() / "descriptors";
+  const fs::path script = dir.path() / "list.sh";
+  write_bytes(script, "lister > " + sh_quote(listing.string() + ".part") + "\nmv " +
+                          sh_quote(listing.string() + ".part") + " " + sh_quote(listing.string()) +
+                          "\n");
+
+  ASSERT_TRUE(start_swap_script(script).ok());
+  ASSERT_TRUE(wait_until([&] { return fs::exists(listing); }));
+  EXPECT_EQ(read_bytes(listing), "");
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  // Nothing else of ours: powershell may outlive the support-server connection's end.
+  const int closing = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -73,7 +75,9 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, path->c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc = closing != 0
+                     ? closing
+                     : posix_spawn(&pid, path->c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);
