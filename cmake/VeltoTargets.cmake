@@ -1,6 +1,12 @@
 # Helpers shared by every folder: warnings, the platform file pick, test registration.
 
-set(VELTO_WARNINGS -Wall -Wextra -Werror)
+# Our own builds (the presets) stop on any warning; a plain configure by a user or packager
+# only warns, so a compiler's false positive at another optimisation level never fails it.
+option(VELTO_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+set(VELTO_WARNINGS -Wall -Wextra)
+if(VELTO_WARNINGS_AS_ERRORS)
+  list(APPEND VELTO_WARNINGS -Werror)
+endif()
 
 # velto_library(NAME SOURCES ... [PLATFORM_SOURCES dir/] LIBS ...)
 # PLATFORM_SOURCES names a folder holding windows.cpp and linux.cpp; only the file of the
