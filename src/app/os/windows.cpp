@@ -4,6 +4,7 @@
 
 #include "platform/os_error.h"
 #include "platform/process.h"
+#include "platform/process/inherit_list.h"
 #include "platform/wide.h"
 
 #include <windows.h>
@@ -101,32 +102,26 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
                                OPEN_EXISTING, 0, nullptr);
 
   // Only the child's own three handles are inherited: powershell may wait a long time for the
-  // elevated program, and must not keep the pipes of programs started meanwhile open.
-  HANDLE inherited[3] = {out_write, err_write, null_in};
-  const DWORD inherited_count = null_in != INVALID_HANDLE_VALUE ? 3 : 2;
-  SIZE_T attributes_size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &attributes_size);
-  std::vector<char> attributes_storage(attributes_size);
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes_storage.data());
-  const bool list_ready = InitializeProcThreadAttributeList(attributes, 1, 0, &attributes_size);
-  const bool have_list =
-      list_ready &&
-      UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                inherited_count * sizeof(HANDLE), nullptr, nullptr);
+  // elevated program, and must not keep the pipes of programs started meanwhile open. Without
+  // the list it would inherit every inheritable handle of ours, so then it is not started.
+  std::vector<HANDLE> inherited = {out_write, err_write};
+  if (null_in != INVALID_HANDLE_VALUE) inherited.push_back(null_in);
+  platform::InheritList inherit_only;
+  const DWORD list_err = platform::prepare_inherit_list(inherit_only, std::move(inherited));
 
   STARTUPINFOEXW si{};
-  si.StartupInfo.cb = have_list ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW);
+  si.StartupInfo.cb = sizeof(STARTUPINFOEXW);
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   si.StartupInfo.hStdInput = null_in;
   si.StartupInfo.hStdOutput = out_write;
   si.StartupInfo.hStdError = err_write;
-  if (have_list) si.lpAttributeList = attributes;
+  si.lpAttributeList = inherit_only.get();
   PROCESS_INFORMATION pi{};
-  const DWORD flags = CREATE_NO_WINDOW | (have_list ? EXTENDED_STARTUPINFO_PRESENT : 0);
-  const BOOL started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                      flags, nullptr, nullptr, &si.StartupInfo, &pi);
-  const DWORD start_err = GetLastError();
-  if (list_ready) DeleteProcThreadAttributeList(attributes);
+  const BOOL started =
+      list_err == 0 && CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                      nullptr, &si.StartupInfo, &pi);
+  const DWORD start_err = list_err != 0 ? list_err : GetLastError();
   CloseHandle(out_write);
   CloseHandle(err_write);
   if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);

@@ -4,6 +4,7 @@
 #include "platform/process.h"
 
 #include "platform/process/command_line.h"
+#include "platform/process/inherit_list.h"
 #include "platform/text.h"
 #include "platform/wide.h"
 
@@ -137,30 +138,25 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
                                  &inheritable, OPEN_EXISTING, 0, nullptr);
   if (null_input.value == INVALID_HANDLE_VALUE) return outcome;
 
-  HANDLE inherited[] = {null_input.value, out_write.value, err_write.value};
-  SIZE_T attribute_size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &attribute_size);
-  std::vector<char> attribute_storage(attribute_size);
-  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attribute_storage.data());
-  const bool have_list = InitializeProcThreadAttributeList(attributes, 1, 0, &attribute_size) &&
-                         UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                   inherited, sizeof inherited, nullptr, nullptr);
+  // Without the list the child would inherit every inheritable handle of ours: no start.
+  InheritList inherit;
+  if (prepare_inherit_list(inherit, {null_input.value, out_write.value, err_write.value}) != 0) {
+    return outcome;
+  }
 
   STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = have_list ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW);
+  startup.StartupInfo.cb = sizeof(STARTUPINFOEXW);
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = null_input.value;
   startup.StartupInfo.hStdOutput = out_write.value;
   startup.StartupInfo.hStdError = err_write.value;
-  if (have_list) startup.lpAttributeList = attributes;
+  startup.lpAttributeList = inherit.get();
 
   std::wstring command_line = to_wide(windows_command_line(program, args));
   PROCESS_INFORMATION process{};
-  const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
-                      (have_list ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT;
   const BOOL created = CreateProcessW(path->c_str(), command_line.data(), nullptr, nullptr, TRUE,
                                       flags, nullptr, nullptr, &startup.StartupInfo, &process);
-  if (have_list) DeleteProcThreadAttributeList(attributes);
   out_write.reset();
   err_write.reset();
   null_input.reset();
