@@ -11,6 +11,7 @@
 #include "collectors/video/mod.h"
 #include "collectors/vpn/mod.h"
 #include "log/log.h"
+#include "log/panic_message.h"
 #include "platform/process.h"
 #include "platform/thread.h"
 
@@ -25,16 +26,6 @@ namespace {
 constexpr std::size_t kCollectorStack = 2 * 1024 * 1024;
 
 spdlog::logger& logger() { return log::get("velto_diagnostic_lib::collectors"); }
-
-std::string describe(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "unknown panic";
-  }
-}
 
 // One row of the table: its body's result, or the failed marker of a caught panic.
 template <class Section>
@@ -148,7 +139,7 @@ Sections run_collectors(Warnings& warnings, const CollectorTable& table) {
 
   if (const auto failure = threads[0].join()) {
     threads.clear();
-    throw CollectionFailed("system collector thread panicked: " + describe(failure));
+    throw CollectionFailed("system collector thread panicked: " + log::panic_message(failure));
   }
   for (std::size_t i = 1; i < threads.size(); ++i) threads[i].join();
 

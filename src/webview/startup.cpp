@@ -1,6 +1,8 @@
 // Context thread and start-up failure handling.
 #include "webview/startup.h"
 
+#include "log/panic_message.h"
+
 #include <pthread.h>
 
 #include <cstdio>
@@ -21,17 +23,6 @@ struct ThreadJob {
   ContextOutcome outcome;
 };
 
-// The message of a caught exception, as a panic reports it.
-std::string exception_text(std::exception_ptr caught) {
-  try {
-    std::rethrow_exception(caught);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown panic";
-  }
-}
-
 void* context_thread_main(void* arg) {
   auto* job = static_cast<ThreadJob*>(arg);
   try {
@@ -39,7 +30,7 @@ void* context_thread_main(void* arg) {
     job->outcome.kind = ContextOutcome::Kind::Built;
   } catch (...) {
     job->outcome.kind = ContextOutcome::Kind::Panicked;
-    job->outcome.error = exception_text(std::current_exception());
+    job->outcome.error = log::panic_message(std::current_exception());
   }
   if (job->outcome.kind == ContextOutcome::Kind::Panicked) {
     std::fprintf(stderr, "thread '%s' panicked: %s\n", CONTEXT_THREAD_NAME,
@@ -88,7 +79,7 @@ ContextOutcome build_context_on_thread(std::function<context::Context()> build) 
   try {
     built = builder.build(std::move(*outcome.context));
   } catch (...) {
-    built = exception_text(std::current_exception());
+    built = log::panic_message(std::current_exception());
   }
   if (auto* error = std::get_if<std::string>(&built)) {
     std::fprintf(stderr, "error while running the application: %s\n", error->c_str());
@@ -104,7 +95,7 @@ ContextOutcome build_context_on_thread(std::function<context::Context()> build) 
     start();
   } catch (...) {
     std::fprintf(stderr, "thread 'main' panicked: %s\n",
-                 exception_text(std::current_exception()).c_str());
+                 log::panic_message(std::current_exception()).c_str());
     std::fflush(stderr);
     std::_Exit(STARTUP_FAILURE_EXIT);
   }
