@@ -3,6 +3,7 @@
 
 #include "platform/process/command_line.h"
 #include "support/fake_programs.h"
+#include "support/thread_start_fault.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,27 @@ TEST(IsElevated, FollowsTheExitCodeOfNetSession) {
     fakes.answer("net", "session", "", 2, "System error 5 has occurred.\r\nAccess is denied.");
     EXPECT_FALSE(is_elevated());
   }
+}
+
+TEST(RunCommand, WithoutThreadsFailsSilently) {
+  FakePrograms fakes;
+  fakes.answer("tool", "", "out", 0);
+  fakes.answer("net", "session", "", 0);
+  const auto fault = velto::testing::ThreadStartFault::from_nth(1);
+  std::optional<std::string> output;
+  bool elevated = false;
+  EXPECT_NO_THROW(output = run_command("tool", {"x"}));
+  EXPECT_NO_THROW(elevated = is_elevated());
+#ifdef _WIN32
+  // Standard error is read on a thread of its own: no child is started without it.
+  EXPECT_EQ(output, std::nullopt);
+  EXPECT_FALSE(elevated);
+  EXPECT_TRUE(fakes.calls("tool").empty());
+#else
+  // Both pipes are drained on the calling thread.
+  EXPECT_EQ(output, "out");
+  EXPECT_TRUE(elevated);
+#endif
 }
 
 TEST(CommandLine, QuotesLikeTheWindowsLauncherExpects) {

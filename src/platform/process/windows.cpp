@@ -5,12 +5,14 @@
 
 #include "platform/process/command_line.h"
 #include "platform/text.h"
+#include "platform/thread_start.h"
 #include "platform/wide.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cwctype>
+#include <system_error>
 #include <thread>
 
 namespace velto::platform {
@@ -154,6 +156,23 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
   startup.StartupInfo.hStdError = err_write.value;
   if (have_list) startup.lpAttributeList = attributes;
 
+  // Standard error is drained on a thread of its own, started before the child so that a
+  // thread that cannot start leaves no child behind; with no child it ends at once.
+  bool err_ok = false;
+  std::thread err_reader;
+  try {
+    err_reader = start_thread([&] { err_ok = read_all(err_read.value, nullptr); });
+  } catch (const std::system_error&) {
+    if (have_list) DeleteProcThreadAttributeList(attributes);
+    return outcome;
+  }
+  struct JoinReader {
+    std::thread& thread;
+    ~JoinReader() {
+      if (thread.joinable()) thread.join();
+    }
+  } join_reader{err_reader};
+
   std::wstring command_line = to_wide(windows_command_line(program, args));
   PROCESS_INFORMATION process{};
   const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
@@ -168,8 +187,6 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
   outcome.started = true;
   CloseHandle(process.hThread);
 
-  bool err_ok = false;
-  std::thread err_reader([&] { err_ok = read_all(err_read.value, nullptr); });
   const bool out_ok = read_all(out_read.value, &outcome.out);
   err_reader.join();
   outcome.read_ok = out_ok && err_ok;
