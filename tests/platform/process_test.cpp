@@ -63,6 +63,49 @@ TEST(RunCommand, NeverSearchesTheCurrentFolder) {
   std::filesystem::current_path(previous);
 }
 
+// A portable copy of this program usually runs from Downloads: what lies beside it, in the
+// current folder or under a relative PATH entry must never stand in for a system program.
+TEST(RunCommand, LooksInTheSystemFoldersAndAbsolutePathEntriesOnly) {
+  namespace fs = std::filesystem;
+  FakePrograms fakes;
+  const auto plant = [](const fs::path& folder, const std::string& name) {
+    fs::create_directories(folder);
+    const auto target = folder / (name + VELTO_EXE_SUFFIX);
+    fs::copy_file(velto::testing::build_path(VELTO_FAKE_PROGRAM_PATH), target,
+                  fs::copy_options::overwrite_existing);
+    return target;
+  };
+  const auto beside_us = plant(velto::testing::build_path(VELTO_TEST_BINARY_DIR), "velto-planted");
+  const auto work = fakes.folder() / "work";
+  plant(work, "velto-current");
+  plant(work / "rel", "velto-relative");
+  const auto quoted = plant(fakes.folder() / "quoted dir", "velto-quoted");
+#ifdef _WIN32
+  const std::string sep = ";";
+#else
+  const std::string sep = ":";
+#endif
+  velto::testing::set_env(
+      "PATH", "rel" + sep + sep + "\"" + (fakes.folder() / "quoted dir").string() + "\"" + sep);
+  const auto previous = fs::current_path();
+  fs::current_path(work);
+
+  for (const char* name : {"velto-planted", "velto-current", "velto-relative"}) {
+    EXPECT_EQ(velto::platform::find_program(name), std::nullopt) << name;
+    EXPECT_EQ(run_command(name, {"x"}), std::nullopt) << name;
+    EXPECT_TRUE(fakes.calls(name).empty()) << name << " ran";
+  }
+  const auto found = velto::platform::find_program("velto-quoted");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(fs::u8path(*found), quoted);
+  run_command("velto-quoted", {"x"});
+  EXPECT_EQ(fakes.calls("velto-quoted").size(), 1u);
+
+  fs::current_path(previous);
+  std::error_code ignored;
+  fs::remove(beside_us, ignored);
+}
+
 TEST(IsElevated, FollowsTheExitCodeOfNetSession) {
   {
     FakePrograms fakes;

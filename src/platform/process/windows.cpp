@@ -4,92 +4,18 @@
 #include "platform/process.h"
 
 #include "platform/process/command_line.h"
+#include "platform/process/lookup.h"
 #include "platform/text.h"
 #include "platform/thread_start.h"
 #include "platform/wide.h"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <system_error>
 #include <thread>
 
 namespace velto::platform {
 namespace {
-
-bool file_exists(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool ends_with_exe(const std::wstring& path) {
-  if (path.size() < 4) return false;
-  std::wstring tail = path.substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(), ::towlower);
-  return tail == L".exe";
-}
-
-std::wstring folder_of_this_program() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const auto slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash);
-}
-
-std::wstring system_folder(UINT (*query)(LPWSTR, UINT)) {
-  wchar_t buffer[MAX_PATH];
-  const UINT length = query(buffer, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring{};
-}
-
-UINT windows_folder(LPWSTR buffer, UINT size) { return GetWindowsDirectoryW(buffer, size); }
-UINT system32_folder(LPWSTR buffer, UINT size) { return GetSystemDirectoryW(buffer, size); }
-
-// The launcher's search order: this program's folder, the system folder, the Windows folder,
-// then PATH; never the current folder.
-std::optional<std::wstring> find_program_wide(const std::string& program) {
-  std::wstring name = to_wide(program);
-  if (name.empty()) return std::nullopt;
-  if (name.find_first_of(L"\\/") != std::wstring::npos) {
-    if (ends_with_exe(name)) return name;
-    if (file_exists(name + L".exe")) return name + L".exe";
-    return name;
-  }
-  if (name.find(L'.') == std::wstring::npos) name += L".exe";
-
-  std::vector<std::wstring> folders = {folder_of_this_program(), system_folder(system32_folder),
-                                       system_folder(windows_folder)};
-  const DWORD path_length = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-  if (path_length > 0) {
-    std::wstring path(path_length, L'\0');
-    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), path_length));
-    std::size_t start = 0;
-    while (start <= path.size()) {
-      const auto end = std::min(path.find(L';', start), path.size());
-      auto folder = path.substr(start, end - start);
-      if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
-        folder = folder.substr(1, folder.size() - 2);
-      }
-      if (!folder.empty()) folders.push_back(folder);
-      start = end + 1;
-    }
-  }
-  for (const auto& folder : folders) {
-    if (folder.empty()) continue;
-    auto candidate = folder + L"\\" + name;
-    if (file_exists(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
 
 struct Handle {
   HANDLE value = nullptr;
@@ -124,7 +50,7 @@ struct Outcome {
 
 Outcome spawn_and_wait(const std::string& program, const std::vector<std::string>& args) {
   Outcome outcome;
-  const auto path = find_program_wide(program);
+  const auto path = locate_program(program);
   if (!path) return outcome;
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -198,12 +124,6 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
 }
 
 }  // namespace
-
-std::optional<std::string> find_program(const std::string& program) {
-  const auto found = find_program_wide(program);
-  if (!found) return std::nullopt;
-  return utf16_to_utf8_lossy(std::u16string(found->begin(), found->end()));
-}
 
 std::optional<std::string> run_command(const std::string& program,
                                        const std::vector<std::string>& args) {

@@ -103,7 +103,8 @@ TEST(CollectAll, EveryCollectorSucceeds) {
 }
 
 TEST(CollectAll, PanicsBecomeWarningsInJoinOrderWithDefaultSections) {
-  velto::testing::FakePrograms fakes;  // no "net" answer: not privileged
+  velto::testing::FakePrograms fakes;
+  fakes.install("net");  // no answer: exit code 1, not privileged
   LogCapture capture;
   auto table = healthy_table();
   std::atomic<bool> printing_failed{false};
