@@ -1,5 +1,5 @@
-// Every thread of the program starts through here, so that a test can make starts fail the
-// way a system out of threads or memory does.
+// The threads of the run time, the collection run and the command runner start through here,
+// so that a test can make starts fail the way a system out of threads or memory does.
 #pragma once
 
 #include <functional>
