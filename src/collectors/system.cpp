@@ -3,7 +3,10 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace velto::collectors {
 
@@ -61,6 +64,31 @@ std::string decode_registry_text(std::string_view bytes) {
   }
   while (!units.empty() && units.back() == u'\0') units.pop_back();
   return platform::utf16_to_utf8_lossy(units);
+}
+
+std::optional<std::string> read_registry_text_with(
+    const std::function<RegistryAnswer(char* buffer, std::uint32_t& size)>& query) {
+  std::vector<char> buffer;
+  std::uint32_t capacity = 2048;
+  for (;;) {
+    try {
+      buffer.assign(capacity, 0);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+    std::uint32_t size = capacity;
+    const RegistryAnswer answer = query(buffer.data(), size);
+    if (answer == RegistryAnswer::ok) {
+      buffer.resize(std::min(size, capacity));
+      return decode_registry_text(std::string_view(buffer.data(), buffer.size()));
+    }
+    if (answer != RegistryAnswer::more_data) return std::nullopt;
+    if (size <= capacity) {
+      if (capacity > std::numeric_limits<std::uint32_t>::max() / 2) return std::nullopt;
+      size = capacity * 2;
+    }
+    capacity = size;
+  }
 }
 
 SystemInfo system_info_from(const SystemProbe& probe) {

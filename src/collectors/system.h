@@ -4,6 +4,7 @@
 #include "collectors/model.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ std::string architecture_name(std::uint16_t processor_architecture);
 // A registry text value's bytes: whole UTF-16 units (an odd last byte dropped), invalid
 // units replaced, trailing NULs removed.
 std::string decode_registry_text(std::string_view bytes);
+
+enum class RegistryAnswer { ok, more_data, failed };
+
+// Reads a registry text value with query(buffer, size), size holding the buffer's size in and
+// the value's size out: first into 2,048 bytes, then while the answer is "more data" into the
+// size reported, or twice the buffer when that is not larger, so that the loop always moves
+// on. Nothing on any other failure or past 32 bits. The bytes are decoded as above.
+std::optional<std::string> read_registry_text_with(
+    const std::function<RegistryAnswer(char* buffer, std::uint32_t& size)>& query);
 
 SystemInfo collect_system();
 

@@ -13,9 +13,8 @@ namespace velto::platform {
 std::optional<std::string> run_command(const std::string& program,
                                        const std::vector<std::string>& args);
 
-// Where a program would be started from, as UTF-8: a path is taken as given; a bare name is
-// looked up in this program's folder, then (Windows) the system folders, then the PATH
-// entries, never in the current folder. Nothing when a bare name is found nowhere.
+// Where a program would be started from, as UTF-8 (see process/lookup.h for the order).
+// Nothing when a bare name is found nowhere.
 std::optional<std::string> find_program(const std::string& program);
 
 // True when "net session" starts and exits with code 0.

@@ -2,8 +2,20 @@
 #include "platform/thread.h"
 
 #include "platform/thread/state.h"
+#include "platform/thread_start.h"
+
+#include <system_error>
 
 namespace velto::platform {
+
+std::optional<Thread> Thread::start(std::function<void()> body, std::size_t stack_size,
+                                    std::string& error) {
+  if (thread_start_refused()) {
+    error = std::make_error_code(std::errc::resource_unavailable_try_again).message();
+    return std::nullopt;
+  }
+  return start_native(std::move(body), stack_size, error);
+}
 
 std::exception_ptr Thread::join() {
   if (!state_) return nullptr;

@@ -28,6 +28,9 @@ class Thread {
 
  private:
   explicit Thread(std::unique_ptr<State> state);
+  // The platform's own start (windows.cpp or linux.cpp).
+  static std::optional<Thread> start_native(std::function<void()> body, std::size_t stack_size,
+                                            std::string& error);
   std::unique_ptr<State> state_;
 };
 

@@ -3,10 +3,12 @@
 #include "runtime/runtime.h"
 
 #include "log/debug_text.h"
+#include "platform/thread_start.h"
 
 #include <boost/asio/detached.hpp>
 
 #include <cstdio>
+#include <system_error>
 
 namespace velto::runtime {
 
@@ -52,13 +54,22 @@ Runtime::Runtime(Flavor flavor, std::size_t workers)
                     : workers == 0                   ? detail::logical_processors()
                                                      : workers) {
   worker_threads_.reserve(worker_count_);
-  for (std::size_t i = 0; i < worker_count_; ++i) {
-    worker_threads_.emplace_back([this] {
-      current_runtime = this;
-      workers_.attach();
-      current_runtime = nullptr;
-    });
+  try {
+    for (std::size_t i = 0; i < worker_count_; ++i) worker_threads_.push_back(start_worker());
+  } catch (const std::system_error& error) {
+    // The workers already running must end before the threads are destroyed.
+    workers_.stop();
+    for (auto& t : worker_threads_) t.join();
+    throw std::runtime_error(std::string("the run time could not be created: ") + error.what());
   }
+}
+
+std::thread Runtime::start_worker() {
+  return platform::start_thread([this] {
+    current_runtime = this;
+    workers_.attach();
+    current_runtime = nullptr;
+  });
 }
 
 Runtime::~Runtime() { shutdown(); }
@@ -87,11 +98,16 @@ bool Runtime::post_blocking(std::function<void()> job) {
   {
     std::lock_guard lock(blocking_lock_);
     if (stopped_) return false;
-    ++blocking_busy_;
-    if (blocking_busy_ > blocking_threads_.size() &&
+    if (blocking_busy_ + 1 > blocking_threads_.size() &&
         blocking_threads_.size() < kMaxBlockingThreads) {
-      blocking_threads_.emplace_back([this] { blocking_.attach(); });
+      blocking_threads_.reserve(blocking_threads_.size() + 1);
+      try {
+        blocking_threads_.push_back(platform::start_thread([this] { blocking_.attach(); }));
+      } catch (const std::system_error&) {
+        return false;  // every blocking thread is busy and no other can start
+      }
     }
+    ++blocking_busy_;
   }
   asio::post(blocking_, [this, job = std::move(job)]() mutable {
     job();
@@ -100,6 +116,26 @@ bool Runtime::post_blocking(std::function<void()> job) {
     --blocking_busy_;
   });
   return true;
+}
+
+void Runtime::begin_blocking() {
+  std::lock_guard lock(blocking_lock_);
+  if (stopped_) throw std::runtime_error("can not block in place: the run time is shut down");
+  if (spare_workers_ > 0) {
+    --spare_workers_;
+    return;
+  }
+  extra_workers_.reserve(extra_workers_.size() + 1);
+  try {
+    extra_workers_.push_back(start_worker());
+  } catch (const std::system_error& error) {
+    throw std::runtime_error(std::string("can not block in place: ") + error.what());
+  }
+}
+
+void Runtime::end_blocking() {
+  std::lock_guard lock(blocking_lock_);
+  ++spare_workers_;
 }
 
 void Runtime::shutdown() {
@@ -116,6 +152,8 @@ void Runtime::shutdown() {
   {
     std::lock_guard lock(blocking_lock_);
     blocking_threads.swap(blocking_threads_);
+    for (auto& t : extra_workers_) blocking_threads.push_back(std::move(t));
+    extra_workers_.clear();
   }
   for (auto& t : blocking_threads) t.join();
   workers_.join();

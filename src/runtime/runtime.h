@@ -86,8 +86,15 @@ class Runtime {
   void spawn(Task<void> task);
 
   // Runs job on a blocking thread (a new one is started when all are busy). Returns false
-  // when the run time is shut down; the job is then dropped unrun.
+  // when the run time is shut down or no thread can be started for it; the job is then
+  // dropped unrun.
   bool post_blocking(std::function<void()> job);
+
+  // A worker is about to block (block_on in place): another worker takes over the queued
+  // tasks meanwhile, a new one when no spare is left. Throws std::runtime_error when none can
+  // start. end_blocking keeps the stand-in as a spare for the next block.
+  void begin_blocking();
+  void end_blocking();
 
   // Stops both pools and joins their threads. Queued work is dropped. Idempotent; must not be
   // called from one of this run time's own threads.
@@ -104,7 +111,12 @@ class Runtime {
   std::mutex blocking_lock_;
   std::vector<std::thread> blocking_threads_;
   std::size_t blocking_busy_ = 0;
+  std::vector<std::thread> extra_workers_;  // stand-ins for blocked workers
+  std::size_t spare_workers_ = 0;
   bool stopped_ = false;
+
+  // Throws std::system_error when the thread cannot start.
+  std::thread start_worker();
 };
 
 // The process run time (multi-threaded), created on first use, never destroyed.
@@ -167,14 +179,20 @@ Task<Joined<R>> spawn_blocking(F&& job) {
 
 // Drives task to completion from a thread that is not a worker thread: builds a multi-threaded
 // run time of its own (one worker per logical processor), waits for the task, shuts the run
-// time down and returns the task's value (or rethrows its exception). Called from a worker
-// thread, it blocks that worker in place while the task runs on the same run time; on a
-// current_thread run time that throws std::runtime_error("can call blocking only when running
-// on the multi-threaded runtime").
+// time down and returns the task's value (or rethrows its exception); a run time that cannot
+// be built throws std::runtime_error. Called from a worker thread, it blocks that worker in
+// place while the task and the queued work run on the other workers; on a current_thread run
+// time that throws std::runtime_error("can call blocking only when running on the
+// multi-threaded runtime").
 template <class T>
 T block_on(Task<T> task) {
   if (Runtime* rt = current()) {
     if (rt->flavor() != Flavor::multi_thread) detail::throw_not_multi_threaded();
+    rt->begin_blocking();
+    struct EndBlocking {
+      Runtime* rt;
+      ~EndBlocking() { rt->end_blocking(); }
+    } end{rt};
     return asio::co_spawn(rt->executor(), std::move(task), asio::use_future).get();
   }
   Runtime own;

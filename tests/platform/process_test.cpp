@@ -3,6 +3,7 @@
 
 #include "platform/process/command_line.h"
 #include "support/fake_programs.h"
+#include "support/thread_start_fault.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,49 @@ TEST(RunCommand, NeverSearchesTheCurrentFolder) {
   std::filesystem::current_path(previous);
 }
 
+// A portable copy of this program usually runs from Downloads: what lies beside it, in the
+// current folder or under a relative PATH entry must never stand in for a system program.
+TEST(RunCommand, LooksInTheSystemFoldersAndAbsolutePathEntriesOnly) {
+  namespace fs = std::filesystem;
+  FakePrograms fakes;
+  const auto plant = [](const fs::path& folder, const std::string& name) {
+    fs::create_directories(folder);
+    const auto target = folder / (name + VELTO_EXE_SUFFIX);
+    fs::copy_file(velto::testing::build_path(VELTO_FAKE_PROGRAM_PATH), target,
+                  fs::copy_options::overwrite_existing);
+    return target;
+  };
+  const auto beside_us = plant(velto::testing::build_path(VELTO_TEST_BINARY_DIR), "velto-planted");
+  const auto work = fakes.folder() / "work";
+  plant(work, "velto-current");
+  plant(work / "rel", "velto-relative");
+  const auto quoted = plant(fakes.folder() / "quoted dir", "velto-quoted");
+#ifdef _WIN32
+  const std::string sep = ";";
+#else
+  const std::string sep = ":";
+#endif
+  velto::testing::set_env(
+      "PATH", "rel" + sep + sep + "\"" + (fakes.folder() / "quoted dir").string() + "\"" + sep);
+  const auto previous = fs::current_path();
+  fs::current_path(work);
+
+  for (const char* name : {"velto-planted", "velto-current", "velto-relative"}) {
+    EXPECT_EQ(velto::platform::find_program(name), std::nullopt) << name;
+    EXPECT_EQ(run_command(name, {"x"}), std::nullopt) << name;
+    EXPECT_TRUE(fakes.calls(name).empty()) << name << " ran";
+  }
+  const auto found = velto::platform::find_program("velto-quoted");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(fs::u8path(*found), quoted);
+  run_command("velto-quoted", {"x"});
+  EXPECT_EQ(fakes.calls("velto-quoted").size(), 1u);
+
+  fs::current_path(previous);
+  std::error_code ignored;
+  fs::remove(beside_us, ignored);
+}
+
 TEST(IsElevated, FollowsTheExitCodeOfNetSession) {
   {
     FakePrograms fakes;
@@ -75,6 +119,27 @@ TEST(IsElevated, FollowsTheExitCodeOfNetSession) {
     fakes.answer("net", "session", "", 2, "System error 5 has occurred.\r\nAccess is denied.");
     EXPECT_FALSE(is_elevated());
   }
+}
+
+TEST(RunCommand, WithoutThreadsFailsSilently) {
+  FakePrograms fakes;
+  fakes.answer("tool", "", "out", 0);
+  fakes.answer("net", "session", "", 0);
+  const auto fault = velto::testing::ThreadStartFault::from_nth(1);
+  std::optional<std::string> output;
+  bool elevated = false;
+  EXPECT_NO_THROW(output = run_command("tool", {"x"}));
+  EXPECT_NO_THROW(elevated = is_elevated());
+#ifdef _WIN32
+  // Standard error is read on a thread of its own: no child is started without it.
+  EXPECT_EQ(output, std::nullopt);
+  EXPECT_FALSE(elevated);
+  EXPECT_TRUE(fakes.calls("tool").empty());
+#else
+  // Both pipes are drained on the calling thread.
+  EXPECT_EQ(output, "out");
+  EXPECT_TRUE(elevated);
+#endif
 }
 
 TEST(CommandLine, QuotesLikeTheWindowsLauncherExpects) {

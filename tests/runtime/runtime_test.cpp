@@ -1,6 +1,8 @@
 // The run time: worker marking, blocking pool, task failure texts, block_on in its three cases.
 #include "runtime/runtime.h"
 
+#include "support/thread_start_fault.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/asio/steady_timer.hpp>
@@ -86,6 +88,39 @@ TEST(Runtime, BlockingPoolGrowsSoWaitingJobsDoNotStarveEachOther) {
   EXPECT_EQ(finished.load(), kJobs);
 }
 
+TEST(Runtime, WorkerThatCannotStartFailsTheConstructionCleanly) {
+  // The workers already running are stopped and joined; the process goes on.
+  for (const int refused : {1, 2, 3}) {
+    const auto fault = velto::testing::ThreadStartFault::from_nth(refused);
+    try {
+      Runtime rt(Flavor::multi_thread, 3);
+      ADD_FAILURE() << "start " << refused << " was refused, yet the run time was built";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("the run time could not be created: ", 0), 0u)
+          << e.what();
+    }
+  }
+}
+
+Task<Joined<int>> blocking_answer() {
+  auto answer = [] { return 42; };
+  co_return co_await spawn_blocking(answer);
+}
+
+TEST(Runtime, BlockingJobWithoutAThreadIsCancelled) {
+  Runtime rt(Flavor::multi_thread, 1);
+  {
+    const auto fault = velto::testing::ThreadStartFault::from_nth(1);
+    EXPECT_FALSE(rt.post_blocking([] {}));
+    const auto joined = asio::co_spawn(rt.executor(), blocking_answer(), asio::use_future).get();
+    ASSERT_TRUE(joined.failure);
+    EXPECT_EQ(joined.failure->kind, TaskFailure::Kind::cancelled);
+  }
+  // Once threads start again, so does blocking work.
+  const auto joined = asio::co_spawn(rt.executor(), blocking_answer(), asio::use_future).get();
+  EXPECT_EQ(joined.value, 42);
+}
+
 TEST(Runtime, PostAfterShutdownIsRefused) {
   Runtime rt(Flavor::multi_thread, 1);
   rt.shutdown();
@@ -123,6 +158,11 @@ Task<int> nested_block_on() { co_return block_on(sleepy_value(9)); }
 
 TEST(BlockOn, InsideAMultiThreadedRunTimeBlocksInPlace) {
   Runtime rt(Flavor::multi_thread, 2);
+  EXPECT_EQ(asio::co_spawn(rt.executor(), nested_block_on(), asio::use_future).get(), 9);
+}
+
+TEST(BlockOn, OnTheOnlyWorkerHandsTheQueuedWorkOn) {
+  Runtime rt(Flavor::multi_thread, 1);
   EXPECT_EQ(asio::co_spawn(rt.executor(), nested_block_on(), asio::use_future).get(), 9);
 }
 

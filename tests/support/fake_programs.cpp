@@ -1,6 +1,8 @@
 // Installing and scripting the fake console program for one test.
 #include "support/fake_programs.h"
 
+#include "platform/process/lookup.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,15 +29,6 @@ std::string unique_name() {
                                       std::chrono::steady_clock::now().time_since_epoch().count()));
   return "velto-fake-" + std::to_string(random());
 }
-
-#ifdef _WIN32
-// Where a fake called `name` goes: beside the test program, the launcher's first folder.
-fs::path beside_test_program(const std::string& name) {
-  wchar_t module[MAX_PATH];
-  GetModuleFileNameW(nullptr, module, MAX_PATH);
-  return fs::path(module).parent_path() / (name + ".exe");
-}
-#endif
 
 }  // namespace
 
@@ -80,9 +73,7 @@ FakePrograms::FakePrograms() {
     had_path_ = true;
     saved_path_ = path;
   }
-#ifndef _WIN32
-  set_env("PATH", bin_.string() + (had_path_ ? ":" + saved_path_ : ""));
-#endif
+  platform::testing::set_program_search_root(bin_);
 }
 
 FakePrograms::~FakePrograms() {
@@ -92,37 +83,36 @@ FakePrograms::~FakePrograms() {
     unset_env("PATH");
   }
   unset_env("VELTO_FAKE_DIR");
+  platform::testing::set_program_search_root({});
   std::error_code error;
-  for (const auto& path : installed_) fs::remove(path, error);
   fs::remove_all(folder_, error);
+}
+
+fs::path FakePrograms::program_path(const std::string& name) const {
+#ifdef _WIN32
+  return bin_ / (name + ".exe");
+#else
+  return bin_ / name;
+#endif
 }
 
 void FakePrograms::install(const std::string& name) {
   fs::create_directories(folder_ / name);
+  const auto target = program_path(name);
+  std::error_code error;
+  if (fs::exists(target, error)) return;
   const auto program = build_path(VELTO_FAKE_PROGRAM);
 #ifdef _WIN32
-  const auto target = beside_test_program(name);
-  std::error_code error;
-  if (!fs::exists(target, error)) {
-    const auto staging = target.string() + "." + unique_name();
-    fs::copy_file(program, staging, fs::copy_options::overwrite_existing);
-    fs::rename(staging, target, error);
-    if (error) fs::remove(staging, error);
-  }
+  // The fake takes its name from its own file name, so each name needs a copy.
+  fs::copy_file(program, target);
 #else
-  const auto target = bin_ / name;
-  std::error_code error;
-  if (!fs::exists(target, error)) fs::create_symlink(program, target);
+  fs::create_symlink(program, target);
 #endif
 }
 
 void FakePrograms::uninstall(const std::string& name) {
   std::error_code error;
-#ifdef _WIN32
-  fs::remove(beside_test_program(name), error);
-#else
-  fs::remove(bin_ / name, error);
-#endif
+  fs::remove(program_path(name), error);
 }
 
 void FakePrograms::answer(const std::string& name, const std::string& match, const std::string& out,

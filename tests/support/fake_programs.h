@@ -15,11 +15,11 @@ class FakePrograms {
   FakePrograms(const FakePrograms&) = delete;
   FakePrograms& operator=(const FakePrograms&) = delete;
 
-  // Makes `name` resolve to the fake program (with no answers it exits with code 1).
+  // Makes `name` resolve to the fake program (with no answers it exits with code 1): the
+  // runner searches this object's program folder before any other while it lives.
   void install(const std::string& name);
 
-  // Makes `name` no longer resolve to the fake program. On Windows the copy beside the test
-  // program outlives this object, so a test that needs the name missing removes it here.
+  // Makes `name` no longer resolve to the fake program.
   void uninstall(const std::string& name);
 
   // Installs `name` if needed and adds an answer for calls whose arguments contain `match`.
@@ -40,12 +40,12 @@ class FakePrograms {
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
+  std::filesystem::path program_path(const std::string& name) const;
   // Installs `name` if needed; the base path of its next answer's files.
   std::filesystem::path next_case(const std::string& name);
 
   std::filesystem::path folder_;
   std::filesystem::path bin_;
-  std::vector<std::filesystem::path> installed_;
   std::string saved_path_;
   bool had_path_ = false;
   int next_case_ = 0;

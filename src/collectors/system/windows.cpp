@@ -19,22 +19,17 @@ std::optional<std::string> read_text_value(const wchar_t* name) {
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kCurrentVersion, 0, KEY_READ, &key) != ERROR_SUCCESS) {
     return std::nullopt;
   }
-  std::vector<char> buffer(2048);
-  LSTATUS status;
-  for (;;) {
-    DWORD size = static_cast<DWORD>(buffer.size());
-    status = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()),
-                              &size);
-    if (status == ERROR_MORE_DATA) {
-      buffer.resize(size);
-      continue;
-    }
-    if (status == ERROR_SUCCESS) buffer.resize(size);
-    break;
-  }
+  const auto text = read_registry_text_with([&](char* buffer, std::uint32_t& size) {
+    DWORD bytes = size;
+    const LSTATUS status =
+        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &bytes);
+    size = bytes;
+    return status == ERROR_SUCCESS     ? RegistryAnswer::ok
+           : status == ERROR_MORE_DATA ? RegistryAnswer::more_data
+                                       : RegistryAnswer::failed;
+  });
   RegCloseKey(key);
-  if (status != ERROR_SUCCESS) return std::nullopt;
-  return decode_registry_text(std::string_view(buffer.data(), buffer.size()));
+  return text;
 }
 
 std::uint32_t read_number_value(const wchar_t* name) {

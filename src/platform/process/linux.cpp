@@ -2,29 +2,21 @@
 // pipes drained together with poll(), so a child that writes a lot to both never stalls.
 #include "platform/process.h"
 
+#include "platform/process/lookup.h"
 #include "platform/text.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 
 extern char** environ;
 
 namespace velto::platform {
 namespace {
-
-bool is_executable_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
 
 struct Pipe {
   int read_end = -1;
@@ -54,7 +46,7 @@ struct Outcome {
 
 Outcome spawn_and_wait(const std::string& program, const std::vector<std::string>& args) {
   Outcome outcome;
-  const auto path = find_program(program);
+  const auto path = locate_program(program);
   if (!path) return outcome;
 
   Pipe out, err;
@@ -116,32 +108,6 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
 }
 
 }  // namespace
-
-// A bare name is looked up in the running executable's folder, then in each absolute
-// folder of PATH. The current folder is never searched.
-std::optional<std::string> find_program(const std::string& program) {
-  if (program.empty()) return std::nullopt;
-  if (program.find('/') != std::string::npos) {
-    return is_executable_file(program) ? std::optional(program) : std::nullopt;
-  }
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const auto candidate = (self.parent_path() / program).string();
-    if (is_executable_file(candidate)) return candidate;
-  }
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path ? path : "";
-  while (!folders.empty()) {
-    const auto colon = folders.find(':');
-    const auto folder = folders.substr(0, colon);
-    folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
-    if (folder.empty() || folder.front() != '/') continue;
-    auto candidate = std::string(folder) + "/" + program;
-    if (is_executable_file(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string> run_command(const std::string& program,
                                        const std::vector<std::string>& args) {

@@ -5,90 +5,18 @@
 
 #include "platform/process/command_line.h"
 #include "platform/process/inherit_list.h"
+#include "platform/process/lookup.h"
 #include "platform/text.h"
+#include "platform/thread_start.h"
 #include "platform/wide.h"
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cwctype>
+#include <system_error>
 #include <thread>
 
 namespace velto::platform {
 namespace {
-
-bool file_exists(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool ends_with_exe(const std::wstring& path) {
-  if (path.size() < 4) return false;
-  std::wstring tail = path.substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(), ::towlower);
-  return tail == L".exe";
-}
-
-std::wstring folder_of_this_program() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const auto slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring{} : path.substr(0, slash);
-}
-
-std::wstring system_folder(UINT (*query)(LPWSTR, UINT)) {
-  wchar_t buffer[MAX_PATH];
-  const UINT length = query(buffer, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring{};
-}
-
-UINT windows_folder(LPWSTR buffer, UINT size) { return GetWindowsDirectoryW(buffer, size); }
-UINT system32_folder(LPWSTR buffer, UINT size) { return GetSystemDirectoryW(buffer, size); }
-
-// The launcher's search order: this program's folder, the system folder, the Windows folder,
-// then PATH; never the current folder.
-std::optional<std::wstring> find_program_wide(const std::string& program) {
-  std::wstring name = to_wide(program);
-  if (name.empty()) return std::nullopt;
-  if (name.find_first_of(L"\\/") != std::wstring::npos) {
-    if (ends_with_exe(name)) return name;
-    if (file_exists(name + L".exe")) return name + L".exe";
-    return name;
-  }
-  if (name.find(L'.') == std::wstring::npos) name += L".exe";
-
-  std::vector<std::wstring> folders = {folder_of_this_program(), system_folder(system32_folder),
-                                       system_folder(windows_folder)};
-  const DWORD path_length = GetEnvironmentVariableW(L"PATH", nullptr, 0);
-  if (path_length > 0) {
-    std::wstring path(path_length, L'\0');
-    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), path_length));
-    std::size_t start = 0;
-    while (start <= path.size()) {
-      const auto end = std::min(path.find(L';', start), path.size());
-      auto folder = path.substr(start, end - start);
-      if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
-        folder = folder.substr(1, folder.size() - 2);
-      }
-      if (!folder.empty()) folders.push_back(folder);
-      start = end + 1;
-    }
-  }
-  for (const auto& folder : folders) {
-    if (folder.empty()) continue;
-    auto candidate = folder + L"\\" + name;
-    if (file_exists(candidate)) return candidate;
-  }
-  return std::nullopt;
-}
 
 struct Handle {
   HANDLE value = nullptr;
@@ -123,7 +51,7 @@ struct Outcome {
 
 Outcome spawn_and_wait(const std::string& program, const std::vector<std::string>& args) {
   Outcome outcome;
-  const auto path = find_program_wide(program);
+  const auto path = locate_program(program);
   if (!path) return outcome;
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -152,6 +80,22 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
   startup.StartupInfo.hStdError = err_write.value;
   startup.lpAttributeList = inherit.get();
 
+  // Standard error is drained on a thread of its own, started before the child so that a
+  // thread that cannot start leaves no child behind; with no child it ends at once.
+  bool err_ok = false;
+  std::thread err_reader;
+  try {
+    err_reader = start_thread([&] { err_ok = read_all(err_read.value, nullptr); });
+  } catch (const std::system_error&) {
+    return outcome;
+  }
+  struct JoinReader {
+    std::thread& thread;
+    ~JoinReader() {
+      if (thread.joinable()) thread.join();
+    }
+  } join_reader{err_reader};
+
   std::wstring command_line = to_wide(windows_command_line(program, args));
   PROCESS_INFORMATION process{};
   const DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT;
@@ -164,8 +108,6 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
   outcome.started = true;
   CloseHandle(process.hThread);
 
-  bool err_ok = false;
-  std::thread err_reader([&] { err_ok = read_all(err_read.value, nullptr); });
   const bool out_ok = read_all(out_read.value, &outcome.out);
   err_reader.join();
   outcome.read_ok = out_ok && err_ok;
@@ -177,12 +119,6 @@ Outcome spawn_and_wait(const std::string& program, const std::vector<std::string
 }
 
 }  // namespace
-
-std::optional<std::string> find_program(const std::string& program) {
-  const auto found = find_program_wide(program);
-  if (!found) return std::nullopt;
-  return utf16_to_utf8_lossy(std::u16string(found->begin(), found->end()));
-}
 
 std::optional<std::string> run_command(const std::string& program,
                                        const std::vector<std::string>& args) {

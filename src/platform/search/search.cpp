@@ -2,7 +2,8 @@
 // extensions, the first file or link (not a folder) wins.
 #include "platform/search/search.h"
 
-#include <cctype>
+#include "platform/path_list.h"
+
 #include <system_error>
 
 #ifndef _WIN32
@@ -24,41 +25,54 @@ std::vector<std::string> split(std::string_view text, char sep) {
   return parts;
 }
 
-bool equal_ascii_nocase(std::string_view a, std::string_view b) {
+// ASCII letters match in either case; every other unit only itself. Comparing the folder's
+// own units means a name that is not valid text there never needs converting: it just does
+// not match.
+bool equal_ascii_nocase(const std::filesystem::path::string_type& a,
+                        const std::filesystem::path::string_type& b) {
   if (a.size() != b.size()) return false;
+  const auto fold = [](auto unit) {
+    return unit >= 'A' && unit <= 'Z' ? static_cast<decltype(unit)>(unit - 'A' + 'a') : unit;
+  };
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (fold(a[i]) != fold(b[i])) return false;
   }
   return true;
 }
 
-std::string to_utf8(const std::filesystem::path& path) {
-  auto text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-std::filesystem::path from_utf8(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+// Nothing for text that the platform cannot turn into a path, so the lookup never throws.
+std::optional<std::filesystem::path> from_utf8(const std::string& text) {
+  try {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 // The directory entry's own spelling of a name the file system matched without regard
 // to case; the name itself when the folder cannot be listed.
-std::string folder_spelling(const std::filesystem::path& dir, const std::string& name) {
+std::filesystem::path spelling_in_folder(const std::filesystem::path& dir,
+                                         const std::filesystem::path& name) {
+  std::vector<std::filesystem::path> entries;
   std::error_code ec;
-  std::filesystem::directory_iterator it(dir.empty() ? std::filesystem::path(".") : dir, ec);
-  if (ec) return name;
-  std::optional<std::string> caseless;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string entry = to_utf8(it->path().filename());
-    if (entry == name) return entry;
-    if (!caseless && equal_ascii_nocase(entry, name)) caseless = entry;
+  std::filesystem::directory_iterator it(dir, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    entries.push_back(it->path().filename());
   }
-  return caseless.value_or(name);
+  return folder_spelling(entries, name);
 }
 
 }  // namespace
+
+std::filesystem::path folder_spelling(const std::vector<std::filesystem::path>& entries,
+                                      const std::filesystem::path& name) {
+  const std::filesystem::path* caseless = nullptr;
+  for (const auto& entry : entries) {
+    if (entry.native() == name.native()) return entry;
+    if (!caseless && equal_ascii_nocase(entry.native(), name.native())) caseless = &entry;
+  }
+  return caseless ? *caseless : name;
+}
 
 std::vector<std::string> split_pathext(std::string_view pathext) {
   std::vector<std::string> kept;
@@ -71,15 +85,15 @@ std::vector<std::string> split_pathext(std::string_view pathext) {
 std::optional<std::filesystem::path> find_on_search_path(std::string_view name,
                                                          const SearchEnv& env) {
   if (!env.path) return std::nullopt;
-  for (auto& entry : split(*env.path, env.list_separator)) {
-    std::string folder = entry;
-    if (!folder.empty() && folder.front() == '~' && env.profile) {
-      folder = *env.profile + folder.substr(1);
-    }
-    std::filesystem::path dir = from_utf8(folder);
+  for (auto& folder : path_list_entries<char>(*env.path, env.list_separator)) {
+    if (folder.front() == '~' && env.profile) folder = *env.profile + folder.substr(1);
+    const auto dir = from_utf8(folder);
+    // Relative entries would search the current folder.
+    if (!dir || !dir->is_absolute()) continue;
     for (auto& ext : env.extensions) {
-      std::string file = std::string(name) + ext;
-      std::filesystem::path candidate = dir / from_utf8(file);
+      const auto file = from_utf8(std::string(name) + ext);
+      if (!file) continue;
+      const std::filesystem::path candidate = *dir / *file;
       std::error_code ec;
       auto status = std::filesystem::symlink_status(candidate, ec);
       if (ec) continue;
@@ -89,7 +103,7 @@ std::optional<std::filesystem::path> find_on_search_path(std::string_view name,
 #ifndef _WIN32
       if (env.need_exec_bit && ::access(candidate.c_str(), X_OK) != 0) continue;
 #endif
-      return dir / from_utf8(folder_spelling(dir, file));
+      return *dir / spelling_in_folder(*dir, *file);
     }
   }
   return std::nullopt;

@@ -40,8 +40,14 @@ SearchEnv current_search_env();
 // Keeps the PATHEXT entries that begin with ".", in order.
 std::vector<std::string> split_pathext(std::string_view pathext);
 
-// The first PATH entry holding the name with one of the extensions, joined with the spelling
-// that the folder uses for it.
+// The spelling a folder's entries use for name: the entry equal to it, else the first one
+// equal to it without regard to ASCII case, else name itself. Entries are compared in the
+// platform's own units, so one that is not valid text never needs converting.
+std::filesystem::path folder_spelling(const std::vector<std::filesystem::path>& entries,
+                                      const std::filesystem::path& name);
+
+// The first absolute PATH entry (quotes around it removed) holding the name with one of the
+// extensions, joined with the spelling that the folder uses for it. Never throws.
 std::optional<std::filesystem::path> find_on_search_path(std::string_view name,
                                                          const SearchEnv& env);
 

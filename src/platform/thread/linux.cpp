@@ -15,8 +15,8 @@ void* run(void* argument) {
 }
 }  // namespace
 
-std::optional<Thread> Thread::start(std::function<void()> body, std::size_t stack_size,
-                                    std::string& error) {
+std::optional<Thread> Thread::start_native(std::function<void()> body, std::size_t stack_size,
+                                           std::string& error) {
   auto state = std::make_unique<State>();
   state->body = std::move(body);
   pthread_attr_t attributes;

@@ -13,8 +13,8 @@ DWORD WINAPI run(LPVOID argument) {
 }
 }  // namespace
 
-std::optional<Thread> Thread::start(std::function<void()> body, std::size_t stack_size,
-                                    std::string& error) {
+std::optional<Thread> Thread::start_native(std::function<void()> body, std::size_t stack_size,
+                                           std::string& error) {
   auto state = std::make_unique<State>();
   state->body = std::move(body);
   HANDLE handle = CreateThread(nullptr, stack_size, &run, state.get(),

@@ -5,6 +5,7 @@
 #include "collectors/network/mod.h"
 #include "collectors/network/wine.h"
 #include "support/fake_programs.h"
+#include "support/thread_start_fault.h"
 
 namespace net = velto::collectors::network;
 namespace rt = velto::runtime;
@@ -72,6 +73,23 @@ TEST(CollectNetwork, BlocksInPlaceOnAMultiThreadedRunTime) {
       boost::asio::use_future);
   EXPECT_TRUE(future.get().connectivity.can_ping_gateway_v4);
   runtime.shutdown();
+}
+
+TEST(CollectNetwork, ProbesWhoseThreadCannotStartAreFalseOnly) {
+  velto::testing::FakePrograms fakes;
+  rt::Runtime runtime(rt::Flavor::multi_thread, 1);
+  const auto fault = velto::testing::ThreadStartFault::from_nth(1);
+  auto info =
+      boost::asio::co_spawn(runtime.executor(), net::collect_network_async(loopback_gateways()),
+                            boost::asio::use_future)
+          .get();
+  EXPECT_FALSE(info.interfaces.empty()) << "the rest of the section stays";
+  EXPECT_EQ(info.default_gateway, "127.0.0.1");
+  EXPECT_FALSE(info.connectivity.can_ping_gateway_v4);
+  EXPECT_EQ(info.connectivity.can_ping_gateway_v6, false);
+  EXPECT_FALSE(info.connectivity.can_resolve_dns);
+  EXPECT_FALSE(info.connectivity.can_reach_http);
+  EXPECT_EQ(info.connectivity.http_target, VELTO_HTTP_TARGET_URL);
 }
 
 TEST(CollectNetwork, RefusesASingleThreadedRunTime) {

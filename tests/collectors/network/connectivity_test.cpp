@@ -82,6 +82,25 @@ TEST_F(Http, BadUrlsAndRefusedConnections) {
   EXPECT_FALSE(run(net::check_http("http://127.0.0.1:" + std::to_string(port) + "/generate_204")));
 }
 
+TEST(HttpBudgets, FiveSecondsToConnectThenTenForTheResponseHead) {
+  const net::HttpBudgets budgets;
+  EXPECT_EQ(budgets.connect, std::chrono::seconds(5));
+  EXPECT_EQ(budgets.response_head, std::chrono::seconds(10));
+}
+
+TEST_F(Http, ResponseHeadBudgetRunsFromTheRequest) {
+  // Shortened budgets. A head later than the connect budget but inside the response budget
+  // counts; so does a head whose body never comes.
+  const net::HttpBudgets budgets{std::chrono::milliseconds(1000), std::chrono::milliseconds(3000)};
+  const struct {
+    const char* path;
+    bool reachable;
+  } cases[] = {{"/late/1500", true}, {"/head-only", true}, {"/late/8000", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(net::http_get_reachable(server.url(c.path), budgets), c.reachable) << c.path;
+  }
+}
+
 // Waits out the ten-second request limit.
 TEST_F(Http, ServerThatNeverAnswersIsUnreachable) {
   EXPECT_FALSE(run(net::check_http(server.url("/silent"))));

@@ -1,11 +1,13 @@
 // A small HTTP/1.1 server on 127.0.0.1 with a free port, answering by path:
 // /generate_204, /ok (200), /missing (404), /broken (500), /hop (302 to /ok), /loop (302 to
-// itself) and /silent (accepts, reads the request and never answers).
+// itself), /silent (accepts, reads the request and never answers), /late/<ms> (204 after that
+// many milliseconds) and /head-only (a 200 head, then the body never comes).
 #pragma once
 
 #include <boost/asio.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -76,6 +78,19 @@ class HttpServer {
       head = "HTTP/1.1 302 Found\r\nLocation: /ok\r\nContent-Length: 5\r\n";
     } else if (path == "/loop") {
       head = "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 5\r\n";
+    } else if (path.rfind("/late/", 0) == 0) {
+      std::unique_lock lock(mutex_);
+      stop_.wait_for(lock, std::chrono::milliseconds(std::stoi(path.substr(6))),
+                     [this] { return stopping_.load(); });
+      head = "HTTP/1.1 204 No Content\r\n";
+    } else if (path == "/head-only") {
+      boost::asio::write(
+          socket, boost::asio::buffer(std::string("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n")),
+          ec);
+      std::unique_lock lock(mutex_);
+      stop_.wait(lock, [this] { return stopping_.load(); });
+      socket.close(ec);
+      return;
     } else if (path == "/silent") {
       // Hold the connection open until the server stops; the handler closes it itself, as a
       // close from another thread does not wake a blocked read everywhere (Wine).

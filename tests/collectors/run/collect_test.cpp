@@ -4,6 +4,7 @@
 
 #include "log/log.h"
 #include "support/fake_programs.h"
+#include "support/thread_start_fault.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
@@ -102,7 +103,8 @@ TEST(CollectAll, EveryCollectorSucceeds) {
 }
 
 TEST(CollectAll, PanicsBecomeWarningsInJoinOrderWithDefaultSections) {
-  velto::testing::FakePrograms fakes;  // no "net" answer: not privileged
+  velto::testing::FakePrograms fakes;
+  fakes.install("net");  // no answer: exit code 1, not privileged
   LogCapture capture;
   auto table = healthy_table();
   std::atomic<bool> printing_failed{false};
@@ -181,6 +183,34 @@ TEST(CollectAll, SystemPanicFailsTheRunOnlyAfterEveryCollectorEnded) {
     EXPECT_EQ(line.find("error in"), std::string::npos) << "no warnings: " << line;
     EXPECT_EQ(line.find("all collectors done"), std::string::npos) << line;
   }
+}
+
+TEST(CollectAll, ThreadThatCannotStartFailsTheRunAfterTheStartedOnesEnded) {
+  auto table = healthy_table();
+  std::atomic<int> finished{0};
+  table.system = [&] {
+    std::this_thread::sleep_for(100ms);
+    ++finished;
+    return SystemInfo{};
+  };
+  table.hardware = [&] {
+    std::this_thread::sleep_for(100ms);
+    ++finished;
+    return default_hardware();
+  };
+  Warnings warnings;
+  {
+    const auto fault = velto::testing::ThreadStartFault::from_nth(3);
+    try {
+      run_collectors(warnings, table);
+      ADD_FAILURE() << "the run must fail";
+    } catch (const CollectionFailed& failure) {
+      EXPECT_EQ(std::string(failure.what()).rfind("failed to spawn thread: ", 0), 0u)
+          << failure.what();
+    }
+  }
+  EXPECT_EQ(finished, 2);
+  EXPECT_TRUE(warnings.entries.empty());
 }
 
 TEST(CollectAll, SectionsOfRunCollectorsAreInTableOrder) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 using namespace velto::collectors;
@@ -96,6 +99,39 @@ TEST(SystemCollector, RegistryTextDecoding) {
             "a\uFFFD"
             "b");
   EXPECT_EQ(decode_registry_text(""), "");
+}
+
+TEST(SystemCollector, RegistryBufferGrowsWhateverSizeIsReported) {
+  // Scripted answers of the value query: "more data" with a reported size, or the data.
+  struct Answer {
+    RegistryAnswer answer;
+    std::uint32_t size;
+  };
+  const struct {
+    std::vector<Answer> answers;
+    std::optional<std::string> text;
+    std::vector<std::uint32_t> buffer_sizes;
+  } cases[] = {
+      {{{RegistryAnswer::more_data, 5000}, {RegistryAnswer::ok, 4}}, "ab", {2048, 5000}},
+      // A reported size that is not larger must still grow the buffer.
+      {{{RegistryAnswer::more_data, 2048}, {RegistryAnswer::more_data, 0}, {RegistryAnswer::ok, 2}},
+       "a",
+       {2048, 4096, 8192}},
+      {{{RegistryAnswer::failed, 0}}, std::nullopt, {2048}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint32_t> sizes;
+    std::size_t next = 0;
+    const auto text = read_registry_text_with([&](char* buffer, std::uint32_t& size) {
+      sizes.push_back(size);
+      const auto& answer = c.answers.at(next++);
+      if (answer.answer == RegistryAnswer::ok) std::memcpy(buffer, "a\0b\0", answer.size);
+      size = answer.size;
+      return answer.answer;
+    });
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(sizes, c.buffer_sizes);
+  }
 }
 
 TEST(SystemCollector, ProbesAnswerForThisMachine) {

@@ -6,6 +6,7 @@
 #include "collectors/collect.h"
 #include "collectors/network/mod.h"
 #include "support/fake_programs.h"
+#include "support/thread_start_fault.h"
 
 namespace velto::collectors {
 
@@ -38,6 +39,26 @@ TEST(CollectAll, NetworkVpnAndSecuritySections) {
   EXPECT_TRUE(report.security.ninjaone.running);
   EXPECT_EQ(report.security.duo_desktop.name, "Duo Desktop");
   EXPECT_EQ(report.security.duo_desktop.service_state, std::nullopt);
+}
+
+TEST(CollectAll, CollectorsWhoseRunTimeCannotBeBuiltGetTheirDefaultSections) {
+  velto::testing::FakePrograms fake;
+  CollectorTable table = default_collector_table();
+  table.hardware = [] { return default_hardware(); };
+  table.video = [] { return default_video(); };
+  table.services = [] { return default_services(); };
+  table.printing = [] { return default_printing(); };
+  // The collector threads start; the run times they build cannot get a worker.
+  const auto fault = velto::testing::ThreadStartFault::off_this_thread();
+
+  const auto report = collect_all(table);
+  EXPECT_EQ(report.errors,
+            (std::vector<CollectorError>{{"network", "Panic during network collection"},
+                                         {"vpn", "Panic during VPN collection"},
+                                         {"security", "Panic during security collection"}}));
+  EXPECT_EQ(report.network, default_network());
+  EXPECT_EQ(report.vpn, default_vpn());
+  EXPECT_EQ(report.security, default_security());
 }
 
 }  // namespace velto::collectors

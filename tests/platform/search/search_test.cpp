@@ -96,6 +96,84 @@ TEST_F(Lookup, NothingWithoutPath) {
   EXPECT_EQ(pl::find_on_search_path("tool", e), std::nullopt);
 }
 
+TEST_F(Lookup, QuotesAroundAnEntryGoEmptyAndRelativeEntriesNeverCount) {
+  file("quoted dir/tool");
+  file("rel/tool");
+  file("tool");
+  const auto quoted = "\"" + text(root / "quoted dir") + "\"";
+  const struct {
+    std::string path;
+    std::optional<fs::path> hit;
+  } cases[] = {
+      {quoted, root / "quoted dir" / "tool"},
+      {"rel;;" + quoted, root / "quoted dir" / "tool"},
+      {"rel", std::nullopt},
+      {".", std::nullopt},
+      {"", std::nullopt},
+      {";", std::nullopt},
+      {text(root / "none") + ";", std::nullopt},  // the trailing ";" must not mean "here"
+  };
+  const auto previous = fs::current_path();
+  fs::current_path(root);
+  for (const auto& c : cases) {
+    auto e = env({});
+    e.path = c.path;
+    EXPECT_EQ(pl::find_on_search_path("tool", e), c.hit) << c.path;
+  }
+  fs::current_path(previous);
+}
+
+TEST_F(Lookup, FolderEntriesThatAreNotTextAreSkipped) {
+  fs::create_directories(root / "a");
+#ifdef _WIN32
+  const auto odd = root / "a" /
+                   fs::path(std::wstring(L"VpnAgent\xD800"
+                                         L".exe"));
+  const auto wanted = file("a/VpnAgentD.exe");
+  const std::string name = "vpnagentd";
+  const std::vector<std::string> extensions = {".EXE"};
+#else
+  const auto odd = root / "a" /
+                   "vpn\xFF\xFE"
+                   "agentd";
+  const auto wanted = file("a/vpnagentd");
+  const std::string name = "vpnagentd";
+  const std::vector<std::string> extensions = {""};
+#endif
+  std::ofstream(odd) << "x";
+  std::error_code ec;
+  if (!fs::exists(odd, ec)) GTEST_SKIP() << "this file system refuses the name";
+  std::optional<fs::path> hit;
+  EXPECT_NO_THROW(hit = pl::find_on_search_path(name, env({text(root / "a")}, extensions)));
+  EXPECT_EQ(hit, wanted);
+}
+
+TEST(FolderSpelling, ExactThenCaselessAndEntriesThatAreNotTextNeverMatch) {
+#ifdef _WIN32
+  const fs::path odd(
+      std::wstring(L"VPNAGENTD\xD800"
+                   L".EXE"));
+#else
+  const fs::path odd(
+      std::string("VPNAGENTD\xFF"
+                  ".EXE"));
+#endif
+  const struct {
+    std::vector<fs::path> entries;
+    fs::path spelling;
+  } cases[] = {
+      {{odd, "VpnAgentD.exe", "vpnagentd.EXE"}, "vpnagentd.EXE"},
+      {{odd, "VpnAgentD.exe", "VPNAGENTD.EXE"}, "VpnAgentD.exe"},
+      {{odd}, "vpnagentd.EXE"},
+      {{}, "vpnagentd.EXE"},
+  };
+  for (const auto& c : cases) {
+    fs::path spelling;
+    EXPECT_NO_THROW(spelling = pl::folder_spelling(c.entries, "vpnagentd.EXE"));
+    EXPECT_EQ(spelling, c.spelling);
+  }
+}
+
 #ifdef _WIN32
 TEST_F(Lookup, TakesTheFoldersSpelling) {
   file("a/VpnAgentD.exe");

@@ -1,6 +1,7 @@
 // The connectivity test: gateway echoes, a name lookup and one plain-HTTP request.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,12 +38,19 @@ runtime::Task<bool> check_dns(std::string host);
 // True when the final answer (after at most 10 redirects) has status 200 or 204.
 runtime::Task<bool> check_http(std::string url);
 
+// The HTTP probe's two limits: connecting (the name lookup included), then from sending the
+// request until the head of the final response, redirects included.
+struct HttpBudgets {
+  std::chrono::milliseconds connect{5000};
+  std::chrono::milliseconds response_head{10000};
+};
+
 // Blocking probes of the platform file; run on the blocking pool.
 // One echo request, one reply awaited for 3000 ms; true only for a successful reply.
 bool icmp_echo(const IpAddress& address);
 // getaddrinfo with the stream socket type and any family.
 bool resolve_host(const std::string& host);
-// One GET with 5 s to connect, 10 s per request and the system proxy.
-bool http_get_reachable(const std::string& url);
+// One GET within the budgets, through the system proxy.
+bool http_get_reachable(const std::string& url, const HttpBudgets& budgets = {});
 
 }  // namespace velto::collectors::network

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include <curl/curl.h>
 
@@ -148,35 +150,95 @@ bool resolve_host(const std::string& host) {
 
 namespace {
 
-std::size_t discard_body(char*, std::size_t, std::size_t, void*) {
-  // The body is not read: stop the transfer once the final response's head has arrived.
+using Clock = std::chrono::steady_clock;
+
+// What the callbacks learn while the transfer runs.
+struct Progress {
+  CURL* curl = nullptr;
+  std::optional<Clock::time_point> sent;  // the first request is about to go out
+  bool final_head = false;                // the head of a response that is not followed
+};
+
+int note_sending(void* progress, char*, char*, int, int) {
+  auto& p = *static_cast<Progress*>(progress);
+  if (!p.sent) p.sent = Clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+std::size_t read_head(char* line, std::size_t size, std::size_t count, void* progress) {
+  const std::size_t length = size * count;
+  const std::string_view text(line, length);
+  if (text != "\r\n" && text != "\n") return length;
+  // The blank line ends a head. Interim (1xx) and redirect (3xx) heads are followed by
+  // another; any other is the final one, and the transfer stops there: the body is not read.
+  auto& p = *static_cast<Progress*>(progress);
+  long status = 0;
+  curl_easy_getinfo(p.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || (status >= 300 && status < 400)) return length;
+  p.final_head = true;
   return 0;
 }
 
+std::size_t discard_body(char*, std::size_t, std::size_t, void*) { return 0; }
+
 }  // namespace
 
-bool http_get_reachable(const std::string& url) {
+bool http_get_reachable(const std::string& url, const HttpBudgets& budgets) {
   static std::once_flag init;
   static bool initialised = false;
   std::call_once(init, [] { initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
   if (!initialised) return false;
   CURL* curl = curl_easy_init();
   if (curl == nullptr) return false;
+  CURLM* multi = curl_multi_init();
+  if (multi == nullptr) {
+    curl_easy_cleanup(curl);
+    return false;
+  }
+  Progress progress;
+  progress.curl = curl;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+  // libcurl's connect time-out covers the name lookup; its total time-out would also cover the
+  // connect, so the response budget is kept below instead.
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(budgets.connect.count()));
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, note_sending);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &progress);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, read_head);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &progress);
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
   // Proxies come from the conventional environment variables, which libcurl reads itself.
-  CURLcode code = curl_easy_perform(curl);
+  curl_multi_add_handle(multi, curl);
+
+  bool timed_out = false;
+  int running = 1;
+  while (running > 0) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    if (running == 0) break;
+    if (progress.sent && Clock::now() - *progress.sent >= budgets.response_head) {
+      timed_out = true;
+      break;
+    }
+    // Short waits, so the budget is kept to a tenth of a second.
+    if (curl_multi_poll(multi, nullptr, 0, 100, nullptr) != CURLM_OK) break;
+  }
+  CURLcode code = CURLE_FAILED_INIT;
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE) code = message->data.result;
+  }
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_multi_remove_handle(multi, curl);
+  curl_multi_cleanup(multi);
   curl_easy_cleanup(curl);
-  const bool head_arrived = code == CURLE_OK || code == CURLE_WRITE_ERROR;
+  const bool head_arrived =
+      !timed_out && (code == CURLE_OK || (code == CURLE_WRITE_ERROR && progress.final_head));
   return head_arrived && (status == 200 || status == 204);
 }
 

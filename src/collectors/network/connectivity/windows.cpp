@@ -10,18 +10,20 @@
 // clang-format on
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "collectors/network/connectivity/connectivity.h"
 #include "platform/search/search.h"
+#include "platform/thread_start.h"
 #include "platform/wide.h"
 
 namespace velto::collectors::network {
@@ -149,9 +151,38 @@ struct Handle {
   }
 };
 
+// One request as the thread that runs it sees it, shared with the caller who waits for it.
+struct Request {
+  std::wstring host, object, proxy, bypass;
+  INTERNET_PORT port = 0;
+  bool secure = false;
+  HttpBudgets budgets;
+
+  std::mutex lock;
+  std::condition_variable changed;
+  std::optional<std::chrono::steady_clock::time_point> sent;  // the first request goes out
+  std::optional<bool> reachable;                              // the final head was read
+
+  void note_sending() {
+    const std::lock_guard guard(lock);
+    if (!sent) sent = std::chrono::steady_clock::now();
+    changed.notify_all();
+  }
+  void finish(bool result) {
+    const std::lock_guard guard(lock);
+    reachable = result;
+    changed.notify_all();
+  }
+};
+
+void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
+  if (status == WINHTTP_CALLBACK_STATUS_SENDING_REQUEST) {
+    reinterpret_cast<Request*>(context)->note_sending();
+  }
+}
+
 // One GET through WinHTTP; true for a final status of 200 or 204.
-template <class R>
-bool send_get(const R& job) {
+bool send_get(Request& job) {
   Handle session;
   session.h = WinHttpOpen(
       L"velto-diagnostic",
@@ -159,8 +190,11 @@ bool send_get(const R& job) {
       job.proxy.empty() ? WINHTTP_NO_PROXY_NAME : job.proxy.c_str(),
       job.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : job.bypass.c_str(), 0);
   if (!session.h) return false;
-  // The name lookup counts toward the connect time.
-  WinHttpSetTimeouts(session.h, 5000, 5000, 10000, 10000);
+  // WinHTTP gives the lookup and the connect a limit each and knows no shared one; the waiting
+  // caller keeps the real budgets, these only end the thread some time after it gave up.
+  const int connect_ms = static_cast<int>(job.budgets.connect.count());
+  const int head_ms = static_cast<int>(job.budgets.response_head.count());
+  WinHttpSetTimeouts(session.h, connect_ms, connect_ms, head_ms, head_ms);
   Handle connection;
   connection.h = WinHttpConnect(session.h, job.host.c_str(), job.port, 0);
   if (!connection.h) return false;
@@ -172,8 +206,9 @@ bool send_get(const R& job) {
   DWORD redirects = 10;
   WinHttpSetOption(request.h, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
                    sizeof redirects);
+  WinHttpSetStatusCallback(request.h, on_status, WINHTTP_CALLBACK_FLAG_SEND_REQUEST, 0);
   if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
-                          0, 0) ||
+                          0, reinterpret_cast<DWORD_PTR>(&job)) ||
       !WinHttpReceiveResponse(request.h, nullptr))
     return false;
   DWORD status = 0, size = sizeof status;
@@ -181,6 +216,18 @@ bool send_get(const R& job) {
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
     return false;
   return status == 200 || status == 204;
+}
+
+// Waits for the request within the budgets: until the request goes out for the connect
+// budget, then from that moment for the response budget.
+bool wait_for(Request& job, std::chrono::steady_clock::time_point started) {
+  std::unique_lock guard(job.lock);
+  const auto sending_or_done = [&] { return job.sent || job.reachable; };
+  if (!job.changed.wait_until(guard, started + job.budgets.connect, sending_or_done)) return false;
+  if (job.reachable) return *job.reachable;
+  const auto done = [&] { return job.reachable.has_value(); };
+  if (!job.changed.wait_until(guard, *job.sent + job.budgets.response_head, done)) return false;
+  return *job.reachable;
 }
 
 }  // namespace
@@ -201,7 +248,7 @@ bool resolve_host(const std::string& host) {
   return any;
 }
 
-bool http_get_reachable(const std::string& url) {
+bool http_get_reachable(const std::string& url, const HttpBudgets& budgets) {
   std::wstring wide_url = platform::to_wide(url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -228,16 +275,10 @@ bool http_get_reachable(const std::string& url) {
       bypass = settings.bypass;
     }
   }
-  // WinHTTP's own receive time-out is not kept everywhere (Wine ignores it, and closing the
-  // handle does not wake the waiting call), so the request runs on a thread of its own that
-  // owns every handle; after 10 s the caller stops waiting and the thread ends whenever WinHTTP
-  // gives up.
-  struct Request {
-    std::wstring host, object, proxy, bypass;
-    INTERNET_PORT port = 0;
-    bool secure = false;
-    std::promise<bool> reachable;
-  };
+  // WinHTTP's own time-outs are not kept everywhere (Wine ignores the receive time-out, and
+  // closing the handle does not wake the waiting call), so the request runs on a thread of its
+  // own that owns every handle; the caller stops waiting when a budget runs out and the thread
+  // ends whenever WinHTTP gives up.
   auto job = std::make_shared<Request>();
   job->host = std::wstring(host, parts.dwHostNameLength);
   job->object = std::move(object);
@@ -245,14 +286,14 @@ bool http_get_reachable(const std::string& url) {
   job->bypass = std::move(bypass);
   job->port = parts.nPort;
   job->secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-  auto answer = job->reachable.get_future();
+  job->budgets = budgets;
+  const auto started = std::chrono::steady_clock::now();
   try {
-    std::thread([job] { job->reachable.set_value(send_get(*job)); }).detach();
+    platform::start_thread([job] { job->finish(send_get(*job)); }).detach();
   } catch (const std::system_error&) {
     return false;
   }
-  if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
-  return answer.get();
+  return wait_for(*job, started);
 }
 
 }  // namespace velto::collectors::network
