@@ -11,8 +11,9 @@ namespace {
 std::optional<std::string> cmd_path_problem(std::string_view path) {
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80)
+    if (byte >= 0x80) {
       return "holds a character outside ASCII, which cmd reads in another code page";
+    }
     if (byte < 0x20 || byte == 0x7F) return "holds a control character, which cmd would rewrite";
     if (std::string_view("%!^&|<>\"").find(c) != std::string_view::npos) {
       return "holds \"" + std::string(1, c) + "\", which cmd would rewrite";
