@@ -2,6 +2,7 @@
 // signature, swap, exit.
 #include "updater/check.h"
 
+#include <optional>
 #include <system_error>
 
 #include "log/log.h"
@@ -53,8 +54,10 @@ void check_for_updates(app::AppHandle& app, const UpdaterSettings& settings) {
   auto& log = logger();
   log.info("updater: checking for updates on startup (windows portable mode)");
 
-  const auto lock = lock_path(settings.temp_dir);
-  if (update_in_progress(lock, settings.now())) {
+  // Without a folder of our own there is no lock to trust or write; the swap then fails.
+  std::optional<std::filesystem::path> lock;
+  if (settings.temp_dir) lock = lock_path(settings.temp_dir.value());
+  if (lock && update_in_progress(*lock, settings.now())) {
     log.info("updater: update already in progress, skipping");
     return;
   }
@@ -116,7 +119,7 @@ void check_for_updates(app::AppHandle& app, const UpdaterSettings& settings) {
   log.info("updater: update {} available, downloading {}", offered->to_string(), url);
 
   // From here on a failure leaves the lock in place, so restarts keep off for a minute.
-  (void)write_file(lock, std::to_string(process_id()));
+  if (lock) (void)write_file(*lock, std::to_string(process_id()));
 
   const auto exe = settings.current_exe();
   if (!exe) {

@@ -1,5 +1,5 @@
-// The Linux layer of the updater: /proc for the executable, a detached /bin/sh for the
-// swap script.
+// The Linux layer of the updater: /proc for the executable, a folder of our own for the
+// lock and the script, and a detached /bin/sh for the script.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 #include "updater/files.h"
 #include "updater/platform.h"
+#include "updater/private_folder.h"
 #include "updater/swap_script.h"
 
 namespace velto::updater {
@@ -28,11 +30,8 @@ Expected<std::filesystem::path> current_exe() {
   return path;
 }
 
-std::filesystem::path temp_folder() {
-  std::error_code ec;
-  auto path = std::filesystem::temp_directory_path(ec);
-  if (ec) return "/tmp";
-  return path;
+Expected<std::filesystem::path> temp_folder() {
+  return private_folder(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::geteuid());
 }
 
 std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
@@ -41,9 +40,31 @@ std::string swap_script_name(std::uint32_t pid) {
   return "velto-diagnostic-update-" + std::to_string(pid) + ".sh";
 }
 
-std::string swap_script_text(const std::filesystem::path& download,
-                             const std::filesystem::path& exe, const std::filesystem::path& lock) {
+Expected<std::string> swap_script_text(const std::filesystem::path& download,
+                                       const std::filesystem::path& exe,
+                                       const std::filesystem::path& lock) {
+  // Single quotes carry any path through the shell.
   return linux_swap_script(download.string(), exe.string(), lock.string());
+}
+
+Status write_swap_script(const std::filesystem::path& script, std::string_view text) {
+  // Whatever lies at the name (a stale script of ours, or a link) goes first; the new file
+  // is then ours alone, and a link that reappears in between makes the create fail.
+  ::unlink(script.c_str());
+  const int fd = ::open(script.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(std::generic_category().message(errno));
+  while (!text.empty()) {
+    const ssize_t wrote = ::write(fd, text.data(), text.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      const int error = wrote < 0 ? errno : EIO;
+      ::close(fd);
+      return fail(std::generic_category().message(error));
+    }
+    text.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  if (::close(fd) != 0) return fail(std::generic_category().message(errno));
+  return success();
 }
 
 Status start_swap_script(const std::filesystem::path& script) {

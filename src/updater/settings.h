@@ -18,7 +18,8 @@ struct UpdaterSettings {
   std::string public_key;
   std::string own_version;
   std::optional<std::string> platform_key;
-  std::filesystem::path temp_dir;
+  // Where the lock and the swap script go, or why there is no safe place for them.
+  Expected<std::filesystem::path> temp_dir = std::filesystem::path();
   std::function<Expected<std::filesystem::path>()> current_exe;
   std::function<Ticks()> now;
   // A CA bundle to trust instead of the system's store; empty in the product.

@@ -9,10 +9,13 @@ namespace velto::updater {
 Status swap_executable(const std::filesystem::path& download, const UpdaterSettings& settings) {
   const auto exe = settings.current_exe();
   if (!exe) return fail("current_exe failed: " + exe.error());
-  const auto lock = lock_path(settings.temp_dir);
-  const auto script = settings.temp_dir / swap_script_name(process_id());
+  if (!settings.temp_dir) return fail("write cmd failed: " + settings.temp_dir.error());
+  const auto lock = lock_path(settings.temp_dir.value());
+  const auto script = settings.temp_dir.value() / swap_script_name(process_id());
 
-  const auto written = write_file(script, swap_script_text(download, exe.value(), lock));
+  const auto text = swap_script_text(download, exe.value(), lock);
+  if (!text) return fail("write cmd failed: " + text.error());
+  const auto written = write_swap_script(script, text.value());
   if (!written) return fail("write cmd failed: " + written.error());
 
   const auto started = start_swap_script(script);

@@ -1,7 +1,39 @@
 // Builds the swap scripts and the quoting their start needs.
 #include "updater/swap_script.h"
 
+#include <optional>
+#include <utility>
+
 namespace velto::updater {
+namespace {
+
+// What in this path cmd would rewrite, or nothing.
+std::optional<std::string> cmd_path_problem(std::string_view path) {
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      return "holds a character outside ASCII, which cmd reads in another code page";
+    }
+    if (byte < 0x20 || byte == 0x7F) return "holds a control character, which cmd would rewrite";
+    if (std::string_view("%!^&|<>\"").find(c) != std::string_view::npos) {
+      return "holds \"" + std::string(1, c) + "\", which cmd would rewrite";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Status check_windows_script_paths(std::string_view download, std::string_view exe,
+                                  std::string_view lock) {
+  const std::pair<const char*, std::string_view> paths[] = {{"the program's path ", exe},
+                                                            {"the download's path ", download},
+                                                            {"the lock file's path ", lock}};
+  for (const auto& [name, path] : paths) {
+    if (const auto problem = cmd_path_problem(path)) return fail(name + *problem);
+  }
+  return success();
+}
 
 std::string windows_swap_script(std::string_view download, std::string_view exe,
                                 std::string_view lock) {
@@ -87,25 +119,15 @@ std::string linux_swap_script(std::string_view download, std::string_view exe,
          "rm -f -- \"$0\" >/dev/null 2>&1\n";
 }
 
-std::string quote_windows_argument(std::string_view argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
-    return std::string(argument);
+std::string swap_start_command(std::string_view cmd, std::string_view script) {
+  // Windows paths cannot hold a double quote, so plain quotes suffice.
+  std::string line;
+  for (const std::string_view part :
+       {std::string_view("\""), cmd, std::string_view("\" /C start \"\" /min \""), cmd,
+        std::string_view("\" /C call \""), script, std::string_view("\"")}) {
+    line += part;
   }
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes count double only before a quote.
-    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, '\\');
-  out += '"';
-  return out;
+  return line;
 }
 
 }  // namespace velto::updater

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "updater/expected.h"
+
 namespace velto::updater {
 
 inline constexpr int kSwapWaitSeconds = 2;
@@ -12,9 +14,17 @@ inline constexpr int kSwapAttempts = 30;
 // The Windows command script: every 2 seconds it tries to copy the download over the
 // executable; after a copy it starts the executable, after 30 failures it gives up, and
 // either way it deletes the download, the lock and itself. CR LF line ends. The paths go
-// in as they are: Windows paths cannot hold a double quote.
+// in as they are, so check them first.
 std::string windows_swap_script(std::string_view download, std::string_view exe,
                                 std::string_view lock);
+
+// Whether the three paths survive cmd's reading of the script. It expands '%' and, with
+// delayed expansion on, '!'; "^&|<>" and '"' are its syntax; control characters do not
+// survive a line; and it reads the UTF-8 script in the console's code page. A path that
+// holds any of them names another file, so the copy could never succeed while the program
+// had already exited for it. The error says which path and why.
+Status check_windows_script_paths(std::string_view download, std::string_view exe,
+                                  std::string_view lock);
 
 // The same steps as a POSIX shell script. Linux paths may hold any byte but NUL, so each
 // is single-quoted.
@@ -24,8 +34,10 @@ std::string linux_swap_script(std::string_view download, std::string_view exe,
 // A text as one single-quoted shell word.
 std::string shell_quote(std::string_view text);
 
-// One argument quoted for a Windows command line (the rules CommandLineToArgvW undoes):
-// left alone unless it is empty or holds white space or a double quote.
-std::string quote_windows_argument(std::string_view argument);
+// The command line that runs the Windows script: the cmd.exe named by its full path starts
+// a second one minimised, which runs the script. start takes a first quoted word for the
+// window title, hence the empty one; "call" keeps the quotes around the script's path, which
+// cmd /C strips when the path holds white space and one of ()@.
+std::string swap_start_command(std::string_view cmd, std::string_view script);
 
 }  // namespace velto::updater

@@ -1,5 +1,5 @@
 // The Windows layer of the updater: the module path, the temporary folder, and the swap
-// script started through "cmd /C start /min cmd /C <script>".
+// script started through the system's cmd.exe, which starts a second one minimised.
 #include <windows.h>
 
 #include <vector>
@@ -30,7 +30,7 @@ Expected<std::filesystem::path> current_exe() {
   }
 }
 
-std::filesystem::path temp_folder() {
+Expected<std::filesystem::path> temp_folder() {
   wchar_t buffer[MAX_PATH + 2];
   const DWORD length = ::GetTempPathW(MAX_PATH + 2, buffer);
   if (length == 0 || length > MAX_PATH + 1) return std::filesystem::path(L"C:\\Windows\\Temp");
@@ -43,27 +43,46 @@ std::string swap_script_name(std::uint32_t pid) {
   return "velto-diagnostic-update-" + std::to_string(pid) + ".cmd";
 }
 
-std::string swap_script_text(const std::filesystem::path& download,
-                             const std::filesystem::path& exe, const std::filesystem::path& lock) {
-  return windows_swap_script(path_text(download), path_text(exe), path_text(lock));
+Expected<std::string> swap_script_text(const std::filesystem::path& download,
+                                       const std::filesystem::path& exe,
+                                       const std::filesystem::path& lock) {
+  const std::string download_text = path_text(download);
+  const std::string exe_text = path_text(exe);
+  const std::string lock_text = path_text(lock);
+  if (const auto checked = check_windows_script_paths(download_text, exe_text, lock_text);
+      !checked) {
+    return fail(checked.error());
+  }
+  return windows_swap_script(download_text, exe_text, lock_text);
+}
+
+Status write_swap_script(const std::filesystem::path& script, std::string_view text) {
+  return write_file(script, text);
 }
 
 Status start_swap_script(const std::filesystem::path& script) {
+  // This program usually runs from Downloads, where anyone's file may lie: a bare "cmd" would
+  // be looked up beside this program and in the current folder first, and so would the
+  // script's "timeout". Both interpreters are named by their full path, and they run in the
+  // system folder.
+  wchar_t buffer[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    const DWORD error = length == 0 ? ::GetLastError() : ERROR_INSUFFICIENT_BUFFER;
+    return fail(platform::os_error_text(static_cast<int>(error)));
+  }
+  const std::wstring system_folder(buffer, length);
+  const std::wstring cmd = system_folder + L"\\cmd.exe";
+  std::wstring command =
+      platform::to_wide(swap_start_command(platform::from_wide(cmd), path_text(script)));
+
   // The first interpreter opens a console of its own for a moment; it only starts the
   // second one minimised, which runs the script.
-  std::string command_line = "cmd";
-  for (const std::string& argument : {std::string("/C"), std::string("start"), std::string("/min"),
-                                      std::string("cmd"), std::string("/C"), path_text(script)}) {
-    command_line += ' ';
-    command_line += quote_windows_argument(argument);
-  }
-  std::wstring command = platform::to_wide(command_line);
-
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+  if (!::CreateProcessW(cmd.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        system_folder.c_str(), &startup, &process)) {
     return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
   }
   ::CloseHandle(process.hThread);

@@ -39,8 +39,10 @@ class FakePrograms {
 
   const std::filesystem::path& folder() const { return folder_; }
 
- private:
+  // The file through which `name` resolves to the fake program once installed.
   std::filesystem::path program_path(const std::string& name) const;
+
+ private:
   // Installs `name` if needed; the base path of its next answer's files.
   std::filesystem::path next_case(const std::string& name);
 

@@ -14,6 +14,7 @@
 #include "updater/check.h"
 #include "updater/files.h"
 #include "updater/platform.h"
+#include "updater/private_folder.h"
 
 namespace velto::updater {
 namespace {
@@ -196,7 +197,7 @@ TEST_F(UpdateCheck, ASignedUpdateIsSwappedInAndTheAppExits) {
   EXPECT_EQ(read_bytes(new_exe()), download);
   EXPECT_EQ(read_bytes(lock()), std::to_string(::getpid()));
   const fs::path script = temp / swap_script_name(process_id());
-  EXPECT_EQ(read_bytes(script), swap_script_text(new_exe(), exe, lock()));
+  EXPECT_EQ(read_bytes(script), swap_script_text(new_exe(), exe, lock()).value());
   EXPECT_THAT(server.requests(), HasSubstr("GET " + std::string(kDownloadRoute) + ".sig\n"));
 
   // Let the detached script go on: it copies, starts the new program and cleans up.
@@ -207,6 +208,27 @@ TEST_F(UpdateCheck, ASignedUpdateIsSwappedInAndTheAppExits) {
   EXPECT_FALSE(fs::exists(new_exe()));
   EXPECT_FALSE(fs::exists(lock()));
   EXPECT_EQ(read_bytes(sleeps), "2\n");
+}
+
+TEST_F(UpdateCheck, AFolderOthersCanWriteIsNeitherTrustedNorUsed) {
+  // Someone made our folder first and left a lock dated in the future.
+  const fs::path shared = dir.path() / "shared tmp";
+  const fs::path planted = shared / ("velto-diagnostic-" + std::to_string(::geteuid()));
+  fs::create_directories(planted);
+  fs::permissions(planted, fs::perms::all, fs::perm_options::replace);
+  const fs::path planted_lock = planted / "velto-diagnostic-update.lock";
+  write_bytes(planted_lock, "theirs");
+  fs::last_write_time(planted_lock, fs::file_time_type::clock::now() + std::chrono::hours(24));
+  settings.temp_dir = private_folder(nullptr, shared.c_str(), ::geteuid());
+
+  serve_manifest("0.0.16");
+  serve_signed_download(key);
+  EXPECT_THAT(run(), ElementsAre(kStart, available_line("0.0.16", server.url(kDownloadRoute)),
+                                 "warn updater: failed to swap executable (write cmd failed: " +
+                                     planted.string() + " can be written by other users)"));
+  EXPECT_THAT(app.exit_codes, IsEmpty());
+  EXPECT_EQ(read_bytes(planted_lock), "theirs");
+  EXPECT_EQ(std::distance(fs::directory_iterator(planted), fs::directory_iterator()), 1);
 }
 
 TEST_F(UpdateCheck, LegacySignaturesAreAccepted) {

@@ -1,10 +1,9 @@
-// The download's name, the lock's age rule, Base64 and Windows argument quoting.
+// The download's name, the lock's age rule and Base64.
 #include <gtest/gtest.h>
 
 #include "updater/base64.h"
 #include "updater/files.h"
 #include "updater/platform.h"
-#include "updater/swap_script.h"
 
 namespace velto::updater {
 namespace {
@@ -50,20 +49,6 @@ TEST(Base64, DecodesStrictly) {
   for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v\n", "Zm=v", "Zm9-", "Zm 9"}) {
     EXPECT_FALSE(decode_base64(bad).has_value()) << bad;
   }
-}
-
-TEST(QuoteWindowsArgument, QuotesOnlyWhenNeeded) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/C", "/C"},
-      {"C:\\Temp\\x.cmd", "C:\\Temp\\x.cmd"},
-      {"C:\\Users\\Jo Doe\\Temp\\x.cmd", "\"C:\\Users\\Jo Doe\\Temp\\x.cmd\""},
-      {"C:\\dir with space\\", "\"C:\\dir with space\\\\\""},
-      {"", "\"\""},
-      {"a\"b", "\"a\\\"b\""},
-      {"a\\\"b", "\"a\\\\\\\"b\""},
-      {"tab\there", "\"tab\there\""},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(quote_windows_argument(in), out) << in;
 }
 
 TEST(PlatformKey, NamesThisBuildsPlatform) {

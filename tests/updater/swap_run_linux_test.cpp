@@ -10,7 +10,9 @@
 
 #include "support.h"
 #include "support/fake_programs.h"
+#include "updater/files.h"
 #include "updater/platform.h"
+#include "updater/swap.h"
 #include "updater/swap_script.h"
 
 extern char** environ;
@@ -99,13 +101,48 @@ TEST(LinuxSwapStart, TheScriptGetsOnlyItsStandardStreams) {
   fakes.list_descriptors("lister");
   const fs::path listing = dir.path() / "descriptors";
   const fs::path script = dir.path() / "list.sh";
-  write_bytes(script, "lister > " + sh_quote(listing.string() + ".part") + "\nmv " +
+  write_bytes(script, sh_quote(fakes.program_path("lister").string()) + " > " +
+                          sh_quote(listing.string() + ".part") + "\nmv " +
                           sh_quote(listing.string() + ".part") + " " + sh_quote(listing.string()) +
                           "\n");
 
   ASSERT_TRUE(start_swap_script(script).ok());
   ASSERT_TRUE(wait_until([&] { return fs::exists(listing); }));
   EXPECT_EQ(read_bytes(listing), "");
+}
+
+TEST_F(LinuxSwapScript, SwapExecutableDoesNotWriteThroughALinkAtTheScriptsName) {
+  write_bytes(exe, "#!/bin/sh\nexit 0\n");
+  make_executable(exe);
+  const fs::path temp = dir.path() / "temp";
+  const fs::path victim = dir.path() / "victim";
+  fs::create_directories(temp);
+  write_bytes(victim, "not yours");
+  const fs::path planted = temp / swap_script_name(process_id());
+  fs::create_symlink(victim, planted);
+
+  // The started script waits at its first sleep until the gate opens.
+  const fs::path gate = dir.path() / "gate";
+  const std::string old_path = std::getenv("PATH");
+  ::setenv("PATH", (std::string(VELTO_TEST_FIXTURES) + "/updater/sleep-path:" + old_path).c_str(),
+           1);
+  ::setenv("VELTO_TEST_SLEEP_GATE", gate.c_str(), 1);
+  UpdaterSettings settings;
+  settings.temp_dir = temp;
+  settings.current_exe = [this] { return Expected<fs::path>(exe); };
+  const auto swapped = swap_executable(download, settings);
+  ::setenv("PATH", old_path.c_str(), 1);
+  ::unsetenv("VELTO_TEST_SLEEP_GATE");
+  ASSERT_TRUE(swapped.ok()) << swapped.error();
+
+  EXPECT_EQ(read_bytes(victim), "not yours");
+  EXPECT_FALSE(fs::is_symlink(planted));
+  EXPECT_EQ(read_bytes(planted),
+            linux_swap_script(download.string(), exe.string(), lock_path(temp).string()));
+  write_bytes(gate, "");
+  EXPECT_TRUE(wait_until([&] { return fs::exists(exe.string() + ".started"); }));
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(planted); }));
+  EXPECT_EQ(read_bytes(victim), "not yours");
 }
 
 }  // namespace

@@ -46,12 +46,13 @@ bool wait_until(const std::function<bool()>& condition, int seconds = 120) {
 }
 
 // Runs a command line and waits for it; returns its exit code.
-DWORD run_and_wait(std::wstring command) {
+DWORD run_and_wait(std::wstring command, const fs::path& current_folder = {}) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      current_folder.empty() ? nullptr : current_folder.c_str(), &startup,
+                      &process)) {
     return 0xFFFFFFFF;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
@@ -74,9 +75,13 @@ class WindowsSwapScript : public ::testing::Test {
   std::wstring old_path;
 
   void SetUp() override {
-    root = temp_folder() / ("velto swap test " + std::to_string(GetCurrentProcessId()) + " " +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root =
+        temp_folder().value() / ("velto swap test " + std::to_string(GetCurrentProcessId()) + " " +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     app_dir = root / "Velto Diagnostic";
+    // Wine hands out the same process ids again: clear what an interrupted run left.
+    std::error_code ec;
+    fs::remove_all(root, ec);
     fs::create_directories(app_dir);
     fs::create_directories(root / "bin");
     fs::copy_file(build_file(VELTO_TIMEOUT_STANDIN), root / "bin" / "timeout.exe");
@@ -158,16 +163,17 @@ TEST_F(WindowsSwapScript, SwapExecutableWritesAndStartsTheScript) {
   const fs::path gate = root / "gate";
   SetEnvironmentVariableW(L"VELTO_TEST_TIMEOUT_GATE", gate.wstring().c_str());
   UpdaterSettings settings;
-  settings.temp_dir = root / "temp folder";
-  fs::create_directories(settings.temp_dir);
-  lock = lock_path(settings.temp_dir);
+  const fs::path temp = root / "temp folder";
+  fs::create_directories(temp);
+  settings.temp_dir = temp;
+  lock = lock_path(temp);
   write_bytes(lock, "1");
   settings.current_exe = [this] { return Expected<fs::path>(exe); };
 
   const auto swapped = swap_executable(download, settings);
   ASSERT_TRUE(swapped.ok()) << swapped.error();
   const fs::path script =
-      settings.temp_dir / ("velto-diagnostic-update-" + std::to_string(process_id()) + ".cmd");
+      temp / ("velto-diagnostic-update-" + std::to_string(process_id()) + ".cmd");
   EXPECT_EQ(read_bytes(script),
             windows_swap_script(path_text(download), path_text(exe), path_text(lock)));
 
@@ -179,12 +185,72 @@ TEST_F(WindowsSwapScript, SwapExecutableWritesAndStartsTheScript) {
   EXPECT_FALSE(fs::exists(lock));
 }
 
+TEST_F(WindowsSwapScript, StartsOnlyTheSystemsCommandInterpreter) {
+  // A portable program runs from Downloads: programs planted beside it or in the current
+  // folder under the names the swap runs must never start. The temporary folder's name is
+  // one that cmd /C would take out of its quotes.
+  const fs::path downloads = root / "Downloads";
+  const fs::path temp = root / "Temp (Jo Doe)";
+  fs::create_directories(downloads);
+  fs::create_directories(temp);
+  lock = lock_path(temp);
+  write_bytes(lock, "1");
+  fs::copy_file(build_file(VELTO_SWAP_STARTER), exe, fs::copy_options::overwrite_existing);
+  const fs::path planted[] = {app_dir / "cmd.exe", downloads / "cmd.exe",
+                              downloads / "timeout.exe"};
+  for (const auto& file : planted) fs::copy_file(build_file(VELTO_MARKER_APP), file);
+
+  EXPECT_EQ(run_and_wait(L"\"" + exe.wstring() + L"\" \"" + temp.wstring() + L"\"", downloads), 0u);
+  EXPECT_EQ(read_bytes(temp / "result.txt"), "ok");
+  EXPECT_TRUE(wait_until([&] { return fs::exists(exe.wstring() + L".started"); }));
+  EXPECT_TRUE(read_bytes(exe) == new_program) << "the download was not copied over";
+  EXPECT_EQ(timeout_calls(), 1u);
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(download) && !fs::exists(lock); }));
+  for (const auto& file : planted) EXPECT_FALSE(fs::exists(file.wstring() + L".started")) << file;
+}
+
+TEST_F(WindowsSwapScript, RefusesPathsThatCmdWouldRewrite) {
+  // Each of these would keep the script's copy from ever succeeding, while the program had
+  // already exited for it.
+  struct Case {
+    std::string program_folder;
+    std::string temp_folder;
+    std::string error;
+  } cases[] = {
+      {"100% sure", "temp", "the program's path holds \"%\", which cmd would rewrite"},
+      {"Jos\xC3\xA9", "temp",
+       "the program's path holds a character outside ASCII, which cmd reads in another code "
+       "page"},
+      {"fine", "Temp!", "the lock file's path holds \"!\", which cmd would rewrite"},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = root / fs::u8path(c.program_folder);
+    const fs::path temp = root / fs::u8path(c.temp_folder);
+    fs::create_directories(folder);
+    fs::create_directories(temp);
+    const fs::path program = folder / "Velto Diagnostic.exe";
+    fs::copy_file(build_file(VELTO_SWAP_STARTER), program, fs::copy_options::overwrite_existing);
+    fs::copy_file(build_file(VELTO_MARKER_APP), new_exe_path(program),
+                  fs::copy_options::overwrite_existing);
+
+    EXPECT_EQ(run_and_wait(L"\"" + program.wstring() + L"\" \"" + temp.wstring() + L"\""), 1u)
+        << c.program_folder;
+    EXPECT_EQ(read_bytes(temp / "result.txt"), "write cmd failed: " + c.error);
+    EXPECT_EQ(read_bytes(program), read_bytes(build_file(VELTO_SWAP_STARTER)));
+    EXPECT_TRUE(fs::exists(new_exe_path(program)));
+    for (const auto& entry : fs::directory_iterator(temp)) {
+      EXPECT_NE(entry.path().extension(), ".cmd") << entry.path();
+    }
+    fs::remove(temp / "result.txt");
+  }
+}
+
 TEST(WindowsLayer, KnowsItsExecutableAndTemporaryFolder) {
   const auto exe = current_exe();
   ASSERT_TRUE(exe.ok()) << exe.error();
   EXPECT_TRUE(fs::exists(exe.value()));
   EXPECT_EQ(exe.value().extension(), ".exe");
-  EXPECT_TRUE(fs::is_directory(temp_folder()));
+  EXPECT_TRUE(fs::is_directory(temp_folder().value()));
   EXPECT_EQ(swap_script_name(42), "velto-diagnostic-update-42.cmd");
 }
 

@@ -39,6 +39,36 @@ TEST(WindowsSwapScript, TwentyCrLfLines) {
   EXPECT_EQ(script.substr(script.size() - 2), "\r\n");
 }
 
+TEST(WindowsScriptPaths, RefusesWhatCmdWouldRewrite) {
+  const std::string fine = "C:\\Users\\Jo Doe (IT)\\Downloads\\a@b;c,d=e'f~1.exe";
+  EXPECT_TRUE(check_windows_script_paths(fine, fine, fine).ok());
+
+  const std::pair<std::string, std::string> cases[] = {
+      {"%", "holds \"%\", which cmd would rewrite"},
+      {"!", "holds \"!\", which cmd would rewrite"},
+      {"^", "holds \"^\", which cmd would rewrite"},
+      {"&", "holds \"&\", which cmd would rewrite"},
+      {"|", "holds \"|\", which cmd would rewrite"},
+      {"<", "holds \"<\", which cmd would rewrite"},
+      {">", "holds \">\", which cmd would rewrite"},
+      {"\"", "holds \"\"\", which cmd would rewrite"},
+      {"\n", "holds a control character, which cmd would rewrite"},
+      {"\t", "holds a control character, which cmd would rewrite"},
+      {"\x7F", "holds a control character, which cmd would rewrite"},
+      {"\xC3\xA9", "holds a character outside ASCII, which cmd reads in another code page"},
+  };
+  for (const auto& [character, problem] : cases) {
+    const std::string bad = "C:\\dir" + character + "\\app.exe";
+    const auto download = check_windows_script_paths(bad, fine, fine);
+    const auto program = check_windows_script_paths(fine, bad, fine);
+    const auto lock = check_windows_script_paths(fine, fine, bad);
+    ASSERT_FALSE(download.ok() || program.ok() || lock.ok()) << character;
+    EXPECT_EQ(download.error(), "the download's path " + problem);
+    EXPECT_EQ(program.error(), "the program's path " + problem);
+    EXPECT_EQ(lock.error(), "the lock file's path " + problem);
+  }
+}
+
 TEST(ShellQuote, SurvivesAnyPath) {
   EXPECT_EQ(shell_quote("/tmp/a b"), "'/tmp/a b'");
   EXPECT_EQ(shell_quote("it's"), "'it'\\''s'");
