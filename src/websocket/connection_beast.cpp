@@ -4,6 +4,7 @@
 
 #include "log/log.h"
 #include "websocket/root_store.h"
+#include "websocket/tcp_stream.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -128,6 +129,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   Stream& stream() { return stream_; }
   Strand& strand() { return strand_; }
+  void close_frame_received() { close_received_ = true; }
 
   runtime::Task<std::optional<std::string>> write(std::string text) {
     beast::error_code ec;
@@ -142,7 +144,9 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     beast::error_code ec;
     co_await stream_.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
     ReadItem item;
-    if (ec == ws::error::closed) {
+    // Once the close frame is in, the read ends as a close, however the layer's answer to it and
+    // the end of TCP went.
+    if (close_received_) {
       item.kind = ReadItem::Kind::close;
       const ws::close_reason& reason = stream_.reason();
       if (reason.code != ws::close_code::none) {
@@ -172,6 +176,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   Strand strand_;
   Stream stream_;
+  bool close_received_ = false;
 };
 
 // Both halves share the connection; every operation runs on its strand, so the read loop and a
@@ -208,8 +213,9 @@ runtime::Task<std::variant<OpenedConnection, std::string>> handshake(
   // The layer adds a User-Agent of its own; the server sees only the five handshake headers.
   stream.set_option(ws::stream_base::decorator(
       [](ws::request_type& request) { request.erase(http::field::user_agent); }));
-  stream.control_callback([](ws::frame_type kind, beast::string_view) {
+  stream.control_callback([connection = c.get()](ws::frame_type kind, beast::string_view) {
     if (kind == ws::frame_type::ping) log::get(kTarget).debug("ws: ping received");
+    if (kind == ws::frame_type::close) connection->close_frame_received();
   });
   ws::response_type response;
   beast::error_code ec;
@@ -249,7 +255,7 @@ runtime::Task<std::variant<OpenedConnection, std::string>> open_on_strand(Strand
   const auto& endpoints = std::get<tcp::resolver::results_type>(resolved);
 
   if (!url.tls) {
-    using Stream = ws::stream<beast::tcp_stream>;
+    using Stream = ws::stream<TcpStream>;
     auto c = std::make_shared<Connection<Stream>>(strand, strand);
     beast::error_code ec;
     co_await beast::get_lowest_layer(c->stream())

@@ -203,6 +203,29 @@ TEST(WsClient, CloseFrameEndsTheReadLoopAndKeepsAgentConnected) {
   EXPECT_EQ(failed->rfind("Send failed: ", 0), 0u) << *failed;
 }
 
+// The close frame itself ends the reading, whatever the peer then does with TCP: it may keep
+// the connection open for as long as it likes, or drop it without a TLS close.
+void expect_close_frame_ends_the_read_loop(SupportServerPeer& peer, const std::string& base_url) {
+  for (const char* command : {"close_and_hold", "close_and_drop"}) {
+    SCOPED_TRACE(command);
+    auto log = LogCapture::attach(kTarget);
+    WsClient client(kCode);
+    ASSERT_FALSE(run_sync(client.connect(base_url)));
+    ASSERT_FALSE(run_sync(client.send_diagnostics(sample_report())));
+    peer.wait_event("message");
+    peer.command({{"cmd", command}, {"code", 1000}, {"reason", ""}});
+    log->wait_for("ws: read loop ended");
+    EXPECT_TRUE(log->contains(spdlog::level::info,
+                              "ws: close received: Some(CloseFrame { code: 1000, reason: \"\" })"));
+    EXPECT_FALSE(status_of(client).connected);
+  }
+}
+
+TEST(WsClient, CloseFrameEndsTheReadLoopWhileThePeerHoldsTcp) {
+  SupportServerPeer peer;
+  expect_close_frame_ends_the_read_loop(peer, peer.base_url());
+}
+
 TEST(WsClient, EmptyCloseFrameIsLoggedWithAMarker) {
   auto log = LogCapture::attach(kTarget);
   SupportServerPeer peer;
@@ -339,6 +362,11 @@ TEST_F(WsClientTls, UnknownRootIsRefused) {
   auto failed = run_sync(connect(client, "localhost"));
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->rfind("WebSocket connection failed: TLS error: ", 0), 0u) << *failed;
+}
+
+TEST_F(WsClientTls, CloseFrameEndsTheReadLoopWithoutATlsClose) {
+  connected_ = true;  // so that TearDown waits for a read loop that did not end
+  expect_close_frame_ends_the_read_loop(peer, peer.base_url("wss", "localhost"));
 }
 
 TEST_F(WsClientTls, VariablesReplaceTheStoreEvenWhenTheyHoldNothing) {

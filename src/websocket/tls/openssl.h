@@ -3,11 +3,11 @@
 
 #include "runtime/runtime.h"
 #include "websocket/root_store.h"
+#include "websocket/tcp_stream.h"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
@@ -17,9 +17,21 @@
 
 #include <string>
 
+namespace velto::websocket {
+
+// Over TLS too the answer to the close frame is the last thing sent: no TLS close of ours, and
+// no wait for the server's.
+template <class Handler>
+void async_teardown(boost::beast::role_type, boost::asio::ssl::stream<TcpStream>& stream,
+                    Handler&& handler) {
+  end_tcp_then(stream.next_layer().socket(), std::forward<Handler>(handler));
+}
+
+}  // namespace velto::websocket
+
 namespace velto::websocket::tls {
 
-using Stream = boost::asio::ssl::stream<boost::beast::tcp_stream>;
+using Stream = boost::asio::ssl::stream<TcpStream>;
 
 // The client context: peer verification against exactly the given roots.
 class Settings {

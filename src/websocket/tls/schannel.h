@@ -5,17 +5,16 @@
 
 #include "runtime/runtime.h"
 #include "websocket/root_store.h"
+#include "websocket/tcp_stream.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/role.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 
 #include <array>
 #include <exception>
@@ -76,7 +75,7 @@ class Engine {
 // A TCP stream with Schannel on top, meeting Asio's async stream requirements for Beast.
 class Stream {
  public:
-  using next_layer_type = boost::beast::tcp_stream;
+  using next_layer_type = TcpStream;
   using executor_type = next_layer_type::executor_type;
 
   template <class Executor>
@@ -202,18 +201,13 @@ class Stream {
 // What the WebSocket layer calls when it closes the connection: TCP is simply shut; the
 // server has already had the close frame.
 inline void teardown(boost::beast::role_type, Stream& stream, error_code& ec) {
-  error_code ignored;
-  stream.next_layer().socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
-  stream.next_layer().socket().close(ignored);
+  end_tcp(stream.next_layer().socket());
   ec = {};
 }
 
 template <class Handler>
-void async_teardown(boost::beast::role_type role, Stream& stream, Handler&& handler) {
-  error_code ec;
-  teardown(role, stream, ec);
-  boost::asio::post(stream.get_executor(),
-                    boost::beast::bind_front_handler(std::forward<Handler>(handler), ec));
+void async_teardown(boost::beast::role_type, Stream& stream, Handler&& handler) {
+  end_tcp_then(stream.next_layer().socket(), std::forward<Handler>(handler));
 }
 
 inline void expect_host(Stream& stream, const std::string& host) {
