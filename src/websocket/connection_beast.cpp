@@ -283,13 +283,6 @@ runtime::Task<std::variant<OpenedConnection, std::string>> open_on_strand(Strand
 
 }  // namespace
 
-std::string reason_phrase(int status) {
-  const auto known = http::int_to_status(static_cast<unsigned>(status));
-  if (known == http::status::unknown) return "<unknown status code>";
-  const auto text = http::obsolete_reason(known);
-  return std::string(text.data(), text.size());
-}
-
 runtime::Task<std::variant<OpenedConnection, std::string>> open_connection(std::string url) {
   auto parsed = parse_url(url);
   if (auto* failure = std::get_if<std::string>(&parsed)) co_return *failure;

@@ -66,9 +66,33 @@ TEST(ConnectionStatusJson, KeysInOrderCodeEscapedOrNull) {
 }
 
 TEST(ReasonPhrase, StandardPhraseOrUnknownMarker) {
-  EXPECT_EQ(reason_phrase(101), "Switching Protocols");
-  EXPECT_EQ(reason_phrase(404), "Not Found");
-  EXPECT_EQ(reason_phrase(799), "<unknown status code>");
+  struct Case {
+    int status;
+    const char* phrase;
+  } cases[] = {
+      {101, "Switching Protocols"},
+      {103, "Early Hints"},
+      {200, "OK"},
+      {203, "Non-Authoritative Information"},
+      {308, "Permanent Redirect"},
+      {404, "Not Found"},
+      {413, "Content Too Large"},
+      {422, "Unprocessable Content"},
+      {425, "Too Early"},
+      {451, "Unavailable For Legal Reasons"},
+      {511, "Network Authentication Required"},
+      // Unassigned, or registered only as unused: no phrase of their own.
+      {0, "<unknown status code>"},
+      {-404, "<unknown status code>"},
+      {306, "<unknown status code>"},
+      {418, "<unknown status code>"},
+      {444, "<unknown status code>"},
+      {499, "<unknown status code>"},
+      {599, "<unknown status code>"},
+      {799, "<unknown status code>"},
+      {100404, "<unknown status code>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reason_phrase(c.status), c.phrase) << c.status;
 }
 
 TEST(WsClient, ConnectsWithExactlyTheFiveHeadersAndSendsOneDiagnosticsMessage) {
