@@ -269,8 +269,11 @@ runtime::Task<std::variant<OpenedConnection, std::string>> open_on_strand(Strand
   for (const auto& error : roots.errors) log::get(kTarget).warn("{}", error);
   if (roots.certificates.empty()) co_return "IO error: " + no_roots_detail(roots.errors);
   tls::Settings settings(roots);
+  if (settings.failure()) co_return "TLS error: " + *settings.failure();
   auto c = std::make_shared<Connection<Stream>>(strand, strand, settings.stream_argument());
-  tls::expect_host(c->stream().next_layer(), url.host);
+  if (auto failure = tls::expect_host(c->stream().next_layer(), url.host)) {
+    co_return "TLS error: " + *failure;
+  }
 
   beast::error_code ec;
   co_await beast::get_lowest_layer(c->stream())

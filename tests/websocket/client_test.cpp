@@ -374,10 +374,14 @@ TEST_F(WsClientTls, RootFromADirectoryList) {
 }
 
 TEST_F(WsClientTls, CertificateForAnotherHostIsRefused) {
-  WsClient client(kCode);
-  auto failed = run_sync(connect(client, "127.0.0.1"));
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->rfind("WebSocket connection failed: TLS error: ", 0), 0u) << *failed;
+  // The certificate names only localhost. The second address reaches the same peer, but with a
+  // zone that OpenSSL's address check cannot take: no check must not mean no refusal.
+  for (const char* host : {"127.0.0.1", "[::ffff:127.0.0.1%1]"}) {
+    WsClient client(kCode);
+    auto failed = run_sync(connect(client, host));
+    ASSERT_TRUE(failed) << host;
+    EXPECT_EQ(failed->rfind("WebSocket connection failed: TLS error: ", 0), 0u) << *failed;
+  }
 }
 
 TEST_F(WsClientTls, UnknownRootIsRefused) {

@@ -19,6 +19,7 @@
 #include <array>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,11 +36,14 @@ const boost::system::error_category& schannel_category();
 class Settings {
  public:
   explicit Settings(const RootCertificates& roots);
+  // Set when the store could not be made; the detail of a "TLS error: {}".
+  const std::optional<std::string>& failure() const { return failure_; }
   const Settings& stream_argument() const { return *this; }
   const std::shared_ptr<void>& store() const { return store_; }
 
  private:
   std::shared_ptr<void> store_;  // HCERTSTORE
+  std::optional<std::string> failure_;
 };
 
 // One client context of Schannel, fed and drained as bytes.
@@ -210,10 +214,12 @@ void async_teardown(boost::beast::role_type, Stream& stream, Handler&& handler) 
   end_tcp_then(stream.next_layer().socket(), std::forward<Handler>(handler));
 }
 
-inline void expect_host(Stream& stream, const std::string& host) {
+// Schannel takes any name or address for the check, so nothing can fail here.
+inline std::optional<std::string> expect_host(Stream& stream, const std::string& host) {
   error_code addr_ec;
   boost::asio::ip::make_address(host, addr_ec);
   stream.engine().expect_host(host, !addr_ec);
+  return std::nullopt;
 }
 
 inline runtime::Task<error_code> handshake(Stream& stream) {
