@@ -66,7 +66,10 @@ let currentSocket = null;
 // A close frame written past the ws library, which would otherwise answer the client's close
 // and end TCP itself. Server frames are unmasked; the reason must stay under 124 bytes.
 const rawCloseFrame = (code, reason) => {
-  const payload = Buffer.concat([Buffer.from([code >> 8, code & 0xff]), Buffer.from(reason, 'utf8')]);
+  const payload = Buffer.concat([
+    Buffer.from([code >> 8, code & 0xff]),
+    Buffer.from(reason, 'utf8'),
+  ]);
   return Buffer.concat([Buffer.from([0x88, payload.length]), payload]);
 };
 
@@ -111,14 +114,16 @@ if (!serve) {
       case 'close_empty': ws.close(); break;
       case 'terminate': ws.terminate(); break;
       case 'close_and_hold':
+        // ws no longer sees what the client sends, so it cannot end TCP after the answer.
         currentSocket.removeAllListeners('data');
         currentSocket.on('data', () => {});
         currentSocket.write(rawCloseFrame(command.code, command.reason ?? ''));
         break;
-      case 'close_and_drop':
-        currentSocket.write(rawCloseFrame(command.code, command.reason ?? ''), () =>
-          currentSocket.destroy());
+      case 'close_and_drop': {
+        const socket = currentSocket;
+        socket.write(rawCloseFrame(command.code, command.reason ?? ''), () => socket.destroy());
         break;
+      }
       default: break;
     }
     emit({ event: 'done', cmd: command.cmd });
