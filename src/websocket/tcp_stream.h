@@ -2,7 +2,8 @@
 // Beast answers a close frame and by default then waits for the server to end TCP (over TLS,
 // first for its TLS close) before the read reports the close, so a server that keeps the
 // connection open would hold the read loop for as long as it likes. Our teardown ends TCP at
-// once instead: the server has had the answer, and nothing more is read.
+// once instead: the server has had the answer, and nothing more is read. Included only by the
+// Beast file and its TLS layers.
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
