@@ -32,6 +32,7 @@ using tcp = asio::ip::tcp;
 using Strand = asio::strand<asio::any_io_executor>;
 
 constexpr const char* kTarget = "velto_diagnostic_lib::websocket";
+constexpr const char* kClosedConnection = "Trying to work with closed connection";
 
 struct ParsedUrl {
   bool tls = false;
@@ -98,7 +99,7 @@ bool is_reset_without_close(const beast::error_code& ec) {
 
 // The program's failure forms for an error of the layer; stream gives TLS errors their detail.
 std::string failure_text(const beast::error_code& ec, tls::Stream* stream = nullptr) {
-  if (ec == ws::error::closed) return "Trying to work with closed connection";
+  if (ec == ws::error::closed) return kClosedConnection;
   if (is_reset_without_close(ec)) {
     return "WebSocket protocol error: Connection reset without closing handshake";
   }
@@ -135,7 +136,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     beast::error_code ec;
     stream_.text(true);
     co_await stream_.async_write(asio::buffer(text), asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return failure_text(ec, tls_layer());
+    if (ec) co_return already_closed(ec) ? kClosedConnection : failure_text(ec, tls_layer());
     co_return std::nullopt;
   }
 
@@ -166,6 +167,13 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
  private:
+  // After the close frame the connection is done with, however the layer failed the write. The
+  // layer also refuses any use of a stream it has closed or given up, with operation_aborted.
+  bool already_closed(const beast::error_code& ec) const {
+    return close_received_ || (!stream_.is_open() && (ec == asio::error::operation_aborted ||
+                                                      ec == asio::error::bad_descriptor));
+  }
+
   tls::Stream* tls_layer() {
     if constexpr (std::is_same_v<Stream, ws::stream<tls::Stream>>) {
       return &stream_.next_layer();

@@ -205,6 +205,15 @@ TEST(WsClient, StatusMessagesMoveAgentConnectedAndEverythingElseIsIgnored) {
   log->wait_for("ws: read loop ended");
 }
 
+// The write half stays stored after the close; using it is a send failure of its own form.
+void expect_send_on_a_closed_connection_fails(WsClient& client, LogCapture& log) {
+  auto failed = run_sync(client.send_diagnostics(sample_report()));
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(*failed, "Send failed: Trying to work with closed connection");
+  EXPECT_TRUE(
+      log.contains(spdlog::level::err, "ws: send failed: Trying to work with closed connection"));
+}
+
 TEST(WsClient, CloseFrameEndsTheReadLoopAndKeepsAgentConnected) {
   auto log = LogCapture::attach(kTarget);
   SupportServerPeer peer;
@@ -221,10 +230,7 @@ TEST(WsClient, CloseFrameEndsTheReadLoopAndKeepsAgentConnected) {
   EXPECT_FALSE(after.connected);
   EXPECT_TRUE(after.agent_connected);
 
-  // The write half stays stored; using it now fails as a send failure.
-  auto failed = run_sync(client.send_diagnostics(sample_report()));
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->rfind("Send failed: ", 0), 0u) << *failed;
+  expect_send_on_a_closed_connection_fails(client, *log);
 }
 
 // The close frame itself ends the reading, whatever the peer then does with TCP: it may keep
@@ -242,6 +248,7 @@ void expect_close_frame_ends_the_read_loop(SupportServerPeer& peer, const std::s
     EXPECT_TRUE(log->contains(spdlog::level::info,
                               "ws: close received: Some(CloseFrame { code: 1000, reason: \"\" })"));
     EXPECT_FALSE(status_of(client).connected);
+    expect_send_on_a_closed_connection_fails(client, *log);
   }
 }
 
