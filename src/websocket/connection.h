@@ -49,7 +49,8 @@ struct OpenedConnection {
 // Sec-WebSocket-Key. Either the connection or the failure text.
 runtime::Task<std::variant<OpenedConnection, std::string>> open_connection(std::string url);
 
-// "Switching Protocols", "Not Found", ... or "<unknown status code>".
+// HTTP's standard reason phrase ("Switching Protocols", "Not Found", ...), or
+// "<unknown status code>" for a status that has none.
 std::string reason_phrase(int status);
 
 }  // namespace velto::websocket

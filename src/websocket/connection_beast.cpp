@@ -4,6 +4,7 @@
 
 #include "log/log.h"
 #include "websocket/root_store.h"
+#include "websocket/tcp_stream.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -31,6 +32,7 @@ using tcp = asio::ip::tcp;
 using Strand = asio::strand<asio::any_io_executor>;
 
 constexpr const char* kTarget = "velto_diagnostic_lib::websocket";
+constexpr const char* kClosedConnection = "Trying to work with closed connection";
 
 struct ParsedUrl {
   bool tls = false;
@@ -97,7 +99,7 @@ bool is_reset_without_close(const beast::error_code& ec) {
 
 // The program's failure forms for an error of the layer; stream gives TLS errors their detail.
 std::string failure_text(const beast::error_code& ec, tls::Stream* stream = nullptr) {
-  if (ec == ws::error::closed) return "Trying to work with closed connection";
+  if (ec == ws::error::closed) return kClosedConnection;
   if (is_reset_without_close(ec)) {
     return "WebSocket protocol error: Connection reset without closing handshake";
   }
@@ -128,12 +130,13 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   Stream& stream() { return stream_; }
   Strand& strand() { return strand_; }
+  void close_frame_received() { close_received_ = true; }
 
   runtime::Task<std::optional<std::string>> write(std::string text) {
     beast::error_code ec;
     stream_.text(true);
     co_await stream_.async_write(asio::buffer(text), asio::redirect_error(asio::use_awaitable, ec));
-    if (ec) co_return failure_text(ec, tls_layer());
+    if (ec) co_return already_closed(ec) ? kClosedConnection : failure_text(ec, tls_layer());
     co_return std::nullopt;
   }
 
@@ -142,7 +145,9 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     beast::error_code ec;
     co_await stream_.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
     ReadItem item;
-    if (ec == ws::error::closed) {
+    // Once the close frame is in, the read ends as a close, however the layer's answer to it and
+    // the end of TCP went.
+    if (close_received_) {
       item.kind = ReadItem::Kind::close;
       const ws::close_reason& reason = stream_.reason();
       if (reason.code != ws::close_code::none) {
@@ -162,6 +167,13 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
  private:
+  // After the close frame the connection is done with, however the layer failed the write. The
+  // layer also refuses any use of a stream it has closed or given up, with operation_aborted.
+  bool already_closed(const beast::error_code& ec) const {
+    return close_received_ || (!stream_.is_open() && (ec == asio::error::operation_aborted ||
+                                                      ec == asio::error::bad_descriptor));
+  }
+
   tls::Stream* tls_layer() {
     if constexpr (std::is_same_v<Stream, ws::stream<tls::Stream>>) {
       return &stream_.next_layer();
@@ -172,6 +184,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   Strand strand_;
   Stream stream_;
+  bool close_received_ = false;
 };
 
 // Both halves share the connection; every operation runs on its strand, so the read loop and a
@@ -208,8 +221,9 @@ runtime::Task<std::variant<OpenedConnection, std::string>> handshake(
   // The layer adds a User-Agent of its own; the server sees only the five handshake headers.
   stream.set_option(ws::stream_base::decorator(
       [](ws::request_type& request) { request.erase(http::field::user_agent); }));
-  stream.control_callback([](ws::frame_type kind, beast::string_view) {
+  stream.control_callback([connection = c.get()](ws::frame_type kind, beast::string_view) {
     if (kind == ws::frame_type::ping) log::get(kTarget).debug("ws: ping received");
+    if (kind == ws::frame_type::close) connection->close_frame_received();
   });
   ws::response_type response;
   beast::error_code ec;
@@ -249,7 +263,7 @@ runtime::Task<std::variant<OpenedConnection, std::string>> open_on_strand(Strand
   const auto& endpoints = std::get<tcp::resolver::results_type>(resolved);
 
   if (!url.tls) {
-    using Stream = ws::stream<beast::tcp_stream>;
+    using Stream = ws::stream<TcpStream>;
     auto c = std::make_shared<Connection<Stream>>(strand, strand);
     beast::error_code ec;
     co_await beast::get_lowest_layer(c->stream())
@@ -263,8 +277,11 @@ runtime::Task<std::variant<OpenedConnection, std::string>> open_on_strand(Strand
   for (const auto& error : roots.errors) log::get(kTarget).warn("{}", error);
   if (roots.certificates.empty()) co_return "IO error: " + no_roots_detail(roots.errors);
   tls::Settings settings(roots);
+  if (settings.failure()) co_return "TLS error: " + *settings.failure();
   auto c = std::make_shared<Connection<Stream>>(strand, strand, settings.stream_argument());
-  tls::expect_host(c->stream().next_layer(), url.host);
+  if (auto failure = tls::expect_host(c->stream().next_layer(), url.host)) {
+    co_return "TLS error: " + *failure;
+  }
 
   beast::error_code ec;
   co_await beast::get_lowest_layer(c->stream())
@@ -276,13 +293,6 @@ runtime::Task<std::variant<OpenedConnection, std::string>> open_on_strand(Strand
 }
 
 }  // namespace
-
-std::string reason_phrase(int status) {
-  const auto known = http::int_to_status(static_cast<unsigned>(status));
-  if (known == http::status::unknown) return "<unknown status code>";
-  const auto text = http::obsolete_reason(known);
-  return std::string(text.data(), text.size());
-}
 
 runtime::Task<std::variant<OpenedConnection, std::string>> open_connection(std::string url) {
   auto parsed = parse_url(url);

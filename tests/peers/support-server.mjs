@@ -5,7 +5,11 @@
 //           {"event":"message","text":..,"binary":bool}, {"event":"pong"}, {"event":"closed",..}
 //   stdin:  {"cmd":"send","text":..}, {"cmd":"send_binary","text":..}, {"cmd":"ping"},
 //           {"cmd":"close","code":1000,"reason":".."}, {"cmd":"close_empty"},
-//           {"cmd":"terminate"} (drops the TCP connection without a close frame)
+//           {"cmd":"terminate"} (drops the TCP connection without a close frame),
+//           {"cmd":"close_and_hold","code":1000,"reason":".."} (a close frame, then the client's
+//             answer goes unread and TCP stays open until the peer ends),
+//           {"cmd":"close_and_drop","code":1000,"reason":".."} (a close frame, then TCP is dropped
+//             at once, without a TLS close)
 // Options: --tls CERT KEY (wss), --reject STATUS (answer the handshake with that status),
 //          --control PORT (the same JSON lines both ways over a TCP connection to
 //            127.0.0.1:PORT instead of stdout/stdin; for Windows tests under Wine, which cannot
@@ -57,6 +61,17 @@ server.on('tlsClientError', () => {});
 
 const wss = new WebSocketServer({ noServer: true, perMessageDeflate: false });
 let current = null;
+let currentSocket = null;
+
+// A close frame written past the ws library, which would otherwise answer the client's close
+// and end TCP itself. Server frames are unmasked; the reason must stay under 124 bytes.
+const rawCloseFrame = (code, reason) => {
+  const payload = Buffer.concat([
+    Buffer.from([code >> 8, code & 0xff]),
+    Buffer.from(reason, 'utf8'),
+  ]);
+  return Buffer.concat([Buffer.from([0x88, payload.length]), payload]);
+};
 
 server.on('upgrade', (req, socket, head) => {
   emit({ event: 'connection', path: req.url, rawHeaders: req.rawHeaders });
@@ -67,6 +82,7 @@ server.on('upgrade', (req, socket, head) => {
   }
   wss.handleUpgrade(req, socket, head, (ws) => {
     current = ws;
+    currentSocket = socket;
     ws.on('message', (data, isBinary) => {
       const text = data.toString('utf8');
       if (serve) {
@@ -97,6 +113,17 @@ if (!serve) {
       case 'close': ws.close(command.code, command.reason ?? ''); break;
       case 'close_empty': ws.close(); break;
       case 'terminate': ws.terminate(); break;
+      case 'close_and_hold':
+        // ws no longer sees what the client sends, so it cannot end TCP after the answer.
+        currentSocket.removeAllListeners('data');
+        currentSocket.on('data', () => {});
+        currentSocket.write(rawCloseFrame(command.code, command.reason ?? ''));
+        break;
+      case 'close_and_drop': {
+        const socket = currentSocket;
+        socket.write(rawCloseFrame(command.code, command.reason ?? ''), () => socket.destroy());
+        break;
+      }
       default: break;
     }
     emit({ event: 'done', cmd: command.cmd });

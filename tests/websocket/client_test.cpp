@@ -66,9 +66,33 @@ TEST(ConnectionStatusJson, KeysInOrderCodeEscapedOrNull) {
 }
 
 TEST(ReasonPhrase, StandardPhraseOrUnknownMarker) {
-  EXPECT_EQ(reason_phrase(101), "Switching Protocols");
-  EXPECT_EQ(reason_phrase(404), "Not Found");
-  EXPECT_EQ(reason_phrase(799), "<unknown status code>");
+  struct Case {
+    int status;
+    const char* phrase;
+  } cases[] = {
+      {101, "Switching Protocols"},
+      {103, "Early Hints"},
+      {200, "OK"},
+      {203, "Non-Authoritative Information"},
+      {308, "Permanent Redirect"},
+      {404, "Not Found"},
+      {413, "Content Too Large"},
+      {422, "Unprocessable Content"},
+      {425, "Too Early"},
+      {451, "Unavailable For Legal Reasons"},
+      {511, "Network Authentication Required"},
+      // Unassigned, or registered only as unused: no phrase of their own.
+      {0, "<unknown status code>"},
+      {-404, "<unknown status code>"},
+      {306, "<unknown status code>"},
+      {418, "<unknown status code>"},
+      {444, "<unknown status code>"},
+      {499, "<unknown status code>"},
+      {599, "<unknown status code>"},
+      {799, "<unknown status code>"},
+      {100404, "<unknown status code>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reason_phrase(c.status), c.phrase) << c.status;
 }
 
 TEST(WsClient, ConnectsWithExactlyTheFiveHeadersAndSendsOneDiagnosticsMessage) {
@@ -181,6 +205,15 @@ TEST(WsClient, StatusMessagesMoveAgentConnectedAndEverythingElseIsIgnored) {
   log->wait_for("ws: read loop ended");
 }
 
+// The write half stays stored after the close; using it is a send failure of its own form.
+void expect_send_on_a_closed_connection_fails(WsClient& client, LogCapture& log) {
+  auto failed = run_sync(client.send_diagnostics(sample_report()));
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(*failed, "Send failed: Trying to work with closed connection");
+  EXPECT_TRUE(
+      log.contains(spdlog::level::err, "ws: send failed: Trying to work with closed connection"));
+}
+
 TEST(WsClient, CloseFrameEndsTheReadLoopAndKeepsAgentConnected) {
   auto log = LogCapture::attach(kTarget);
   SupportServerPeer peer;
@@ -197,10 +230,31 @@ TEST(WsClient, CloseFrameEndsTheReadLoopAndKeepsAgentConnected) {
   EXPECT_FALSE(after.connected);
   EXPECT_TRUE(after.agent_connected);
 
-  // The write half stays stored; using it now fails as a send failure.
-  auto failed = run_sync(client.send_diagnostics(sample_report()));
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->rfind("Send failed: ", 0), 0u) << *failed;
+  expect_send_on_a_closed_connection_fails(client, *log);
+}
+
+// The close frame itself ends the reading, whatever the peer then does with TCP: it may keep
+// the connection open for as long as it likes, or drop it without a TLS close.
+void expect_close_frame_ends_the_read_loop(SupportServerPeer& peer, const std::string& base_url) {
+  for (const char* command : {"close_and_hold", "close_and_drop"}) {
+    SCOPED_TRACE(command);
+    auto log = LogCapture::attach(kTarget);
+    WsClient client(kCode);
+    ASSERT_FALSE(run_sync(client.connect(base_url)));
+    ASSERT_FALSE(run_sync(client.send_diagnostics(sample_report())));
+    peer.wait_event("message");
+    peer.command({{"cmd", command}, {"code", 1000}, {"reason", ""}});
+    log->wait_for("ws: read loop ended");
+    EXPECT_TRUE(log->contains(spdlog::level::info,
+                              "ws: close received: Some(CloseFrame { code: 1000, reason: \"\" })"));
+    EXPECT_FALSE(status_of(client).connected);
+    expect_send_on_a_closed_connection_fails(client, *log);
+  }
+}
+
+TEST(WsClient, CloseFrameEndsTheReadLoopWhileThePeerHoldsTcp) {
+  SupportServerPeer peer;
+  expect_close_frame_ends_the_read_loop(peer, peer.base_url());
 }
 
 TEST(WsClient, EmptyCloseFrameIsLoggedWithAMarker) {
@@ -327,10 +381,14 @@ TEST_F(WsClientTls, RootFromADirectoryList) {
 }
 
 TEST_F(WsClientTls, CertificateForAnotherHostIsRefused) {
-  WsClient client(kCode);
-  auto failed = run_sync(connect(client, "127.0.0.1"));
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->rfind("WebSocket connection failed: TLS error: ", 0), 0u) << *failed;
+  // The certificate names only localhost. The second address reaches the same peer, but with a
+  // zone that OpenSSL's address check cannot take: no check must not mean no refusal.
+  for (const char* host : {"127.0.0.1", "[::ffff:127.0.0.1%1]"}) {
+    WsClient client(kCode);
+    auto failed = run_sync(connect(client, host));
+    ASSERT_TRUE(failed) << host;
+    EXPECT_EQ(failed->rfind("WebSocket connection failed: TLS error: ", 0), 0u) << *failed;
+  }
 }
 
 TEST_F(WsClientTls, UnknownRootIsRefused) {
@@ -339,6 +397,11 @@ TEST_F(WsClientTls, UnknownRootIsRefused) {
   auto failed = run_sync(connect(client, "localhost"));
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->rfind("WebSocket connection failed: TLS error: ", 0), 0u) << *failed;
+}
+
+TEST_F(WsClientTls, CloseFrameEndsTheReadLoopWithoutATlsClose) {
+  connected_ = true;  // so that TearDown waits for a read loop that did not end
+  expect_close_frame_ends_the_read_loop(peer, peer.base_url("wss", "localhost"));
 }
 
 TEST_F(WsClientTls, VariablesReplaceTheStoreEvenWhenTheyHoldNothing) {

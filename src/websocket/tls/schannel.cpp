@@ -2,6 +2,7 @@
 // record encryption and decryption, and the server check against our own roots.
 #include "websocket/tls/schannel.h"
 
+#include "platform/os_error.h"
 #include "platform/wide.h"
 
 #include <windows.h>
@@ -87,6 +88,11 @@ const boost::system::error_category& schannel_category() {
 
 Settings::Settings(const RootCertificates& roots) {
   HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+  if (!store) {
+    failure_ = "cannot make a store for the root certificates: " +
+               platform::os_error_text(static_cast<int>(GetLastError()));
+    return;
+  }
   for (const auto& der : roots.certificates) {
     CertAddEncodedCertificateToStore(
         store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),

@@ -5,21 +5,21 @@
 
 #include "runtime/runtime.h"
 #include "websocket/root_store.h"
+#include "websocket/tcp_stream.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/address.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/role.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 
 #include <array>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,11 +36,14 @@ const boost::system::error_category& schannel_category();
 class Settings {
  public:
   explicit Settings(const RootCertificates& roots);
+  // Set when the store could not be made; the detail of a "TLS error: {}".
+  const std::optional<std::string>& failure() const { return failure_; }
   const Settings& stream_argument() const { return *this; }
   const std::shared_ptr<void>& store() const { return store_; }
 
  private:
   std::shared_ptr<void> store_;  // HCERTSTORE
+  std::optional<std::string> failure_;
 };
 
 // One client context of Schannel, fed and drained as bytes.
@@ -76,7 +79,7 @@ class Engine {
 // A TCP stream with Schannel on top, meeting Asio's async stream requirements for Beast.
 class Stream {
  public:
-  using next_layer_type = boost::beast::tcp_stream;
+  using next_layer_type = TcpStream;
   using executor_type = next_layer_type::executor_type;
 
   template <class Executor>
@@ -202,24 +205,21 @@ class Stream {
 // What the WebSocket layer calls when it closes the connection: TCP is simply shut; the
 // server has already had the close frame.
 inline void teardown(boost::beast::role_type, Stream& stream, error_code& ec) {
-  error_code ignored;
-  stream.next_layer().socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
-  stream.next_layer().socket().close(ignored);
+  end_tcp(stream.next_layer().socket());
   ec = {};
 }
 
 template <class Handler>
-void async_teardown(boost::beast::role_type role, Stream& stream, Handler&& handler) {
-  error_code ec;
-  teardown(role, stream, ec);
-  boost::asio::post(stream.get_executor(),
-                    boost::beast::bind_front_handler(std::forward<Handler>(handler), ec));
+void async_teardown(boost::beast::role_type, Stream& stream, Handler&& handler) {
+  end_tcp_then(stream.next_layer().socket(), std::forward<Handler>(handler));
 }
 
-inline void expect_host(Stream& stream, const std::string& host) {
+// Schannel takes any name or address for the check, so nothing can fail here.
+inline std::optional<std::string> expect_host(Stream& stream, const std::string& host) {
   error_code addr_ec;
   boost::asio::ip::make_address(host, addr_ec);
   stream.engine().expect_host(host, !addr_ec);
+  return std::nullopt;
 }
 
 inline runtime::Task<error_code> handshake(Stream& stream) {
