@@ -1,18 +1,51 @@
 // The compact JSON writer. Escaping: quote, backslash and the five short control escapes;
-// every other control character as \u00xx in lower case; everything else as it is.
+// every other control character as \u00xx in lower case; everything else as it is, except
+// bytes that are not UTF-8, which become U+FFFD.
 #include "json/writer.h"
+
+#include "platform/text.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace velto::json {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+void append_escape(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"':
+      out.append("\\\"", 2);
+      return;
+    case '\\':
+      out.append("\\\\", 2);
+      return;
+    case '\b':
+      out.append("\\b", 2);
+      return;
+    case '\t':
+      out.append("\\t", 2);
+      return;
+    case '\n':
+      out.append("\\n", 2);
+      return;
+    case '\f':
+      out.append("\\f", 2);
+      return;
+    case '\r':
+      out.append("\\r", 2);
+      return;
+    default: {
+      const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      out.append(escape, sizeof escape);
+    }
+  }
+}
 
 template <class Json>
 void append_tree(std::string& out, const Json& value) {
@@ -69,65 +102,40 @@ void append_tree(std::string& out, const Json& value) {
 }  // namespace
 
 void append_string(std::string& out, std::string_view text) {
-  // Characters that need an escape: controls, quote and backslash.
-  static constexpr auto needs_escape = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 0x20; ++c) table[c] = true;
-    table['"'] = table['\\'] = true;
+  // What a byte asks for: nothing (plain ASCII), an escape, or a look at its UTF-8 sequence.
+  enum : unsigned char { plain, escape, multibyte };
+  static constexpr auto kind_of = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = escape;
+    table['"'] = table['\\'] = escape;
+    for (int c = 0x80; c < 0x100; ++c) table[c] = multibyte;
     return table;
   }();
 
-  const char* clean_start = text.data();
-  const char* const end = text.data() + text.size();
-  const char* first_escape = clean_start;
-  while (first_escape != end && !needs_escape[static_cast<unsigned char>(*first_escape)]) {
-    ++first_escape;
-  }
-  if (first_escape == end) {  // the common case: nothing to escape, one copy
-    const std::size_t at = out.size();
-    out.resize(at + text.size() + 2);
-    char* target = out.data() + at;
-    target[0] = '"';
-    std::memcpy(target + 1, text.data(), text.size());
-    target[text.size() + 1] = '"';
-    return;
-  }
-
   out += '"';
-  for (const char* p = first_escape; p != end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (!needs_escape[c]) continue;
-    out.append(clean_start, static_cast<std::size_t>(p - clean_start));
-    clean_start = p + 1;
-    switch (c) {
-      case '"':
-        out.append("\\\"", 2);
-        break;
-      case '\\':
-        out.append("\\\\", 2);
-        break;
-      case '\b':
-        out.append("\\b", 2);
-        break;
-      case '\t':
-        out.append("\\t", 2);
-        break;
-      case '\n':
-        out.append("\\n", 2);
-        break;
-      case '\f':
-        out.append("\\f", 2);
-        break;
-      case '\r':
-        out.append("\\r", 2);
-        break;
-      default: {
-        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.append(escape, sizeof escape);
-      }
+  const char* const data = text.data();
+  std::size_t copied = 0;  // text before this is already in out
+  std::size_t i = 0;
+  const std::size_t size = text.size();
+  for (;;) {
+    while (i < size && kind_of[static_cast<unsigned char>(data[i])] == plain) ++i;
+    if (i == size) break;
+    const auto c = static_cast<unsigned char>(data[i]);
+    const unsigned char kind = kind_of[c];
+    const std::size_t at = i;
+    if (kind == multibyte) {
+      // JSON text is UTF-8: a byte sequence that is not becomes U+FFFD.
+      if (platform::next_utf8(text, i)) continue;
+      out.append(data + copied, at - copied);
+      out.append(kReplacement);
+      copied = i;
+      continue;
     }
+    out.append(data + copied, at - copied);
+    copied = ++i;
+    append_escape(out, c);
   }
-  out.append(clean_start, static_cast<std::size_t>(end - clean_start));
+  out.append(data + copied, size - copied);
   out += '"';
 }
 

@@ -9,7 +9,7 @@
 
 namespace velto::json {
 
-// Appends text as a quoted JSON string.
+// Appends text as a quoted JSON string; each invalid UTF-8 sequence in it becomes U+FFFD.
 void append_string(std::string& out, std::string_view text);
 
 // Appends a double: shortest round-trip digits, "0.0"/"512.0", plain notation for decimal

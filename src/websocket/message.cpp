@@ -2,6 +2,7 @@
 // (a repeated key, the depth); the tree then gives the values.
 #include "websocket/message.h"
 
+#include "json/nesting.h"
 #include "json/writer.h"
 
 #include <array>
@@ -11,26 +12,14 @@ namespace velto::websocket {
 
 namespace {
 
-constexpr std::size_t kMaxDepth = 128;
 constexpr std::array<std::string_view, 5> kFields = {"type", "data", "action", "client_connected",
                                                      "agent_connected"};
 
-// Rejects nesting deeper than kMaxDepth and a repeated field key in the top-level object.
-class StructureCheck : public nlohmann::json_sax<nlohmann::json> {
+// Rejects nesting deeper than the limit and a repeated field key in the top-level object.
+class StructureCheck : public json::NestingCheck {
  public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return open(true); }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(false); }
-  bool end_array() override { return close(); }
   bool key(string_t& key) override {
-    if (depth_ != 1) return true;
+    if (depth() != 1) return true;
     for (std::size_t i = 0; i < kFields.size(); ++i) {
       if (key == kFields[i]) {
         if (seen_[i]) return false;
@@ -39,20 +28,8 @@ class StructureCheck : public nlohmann::json_sax<nlohmann::json> {
     }
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
 
  private:
-  bool open(bool) {
-    ++depth_;
-    return depth_ <= kMaxDepth;
-  }
-  bool close() {
-    --depth_;
-    return true;
-  }
-  std::size_t depth_ = 0;
   std::array<bool, 5> seen_{};
 };
 
@@ -114,10 +91,7 @@ std::string write_message(const WsMessage& message) {
 
 std::optional<WsMessage> read_message(std::string_view text) {
   StructureCheck check;
-  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &check,
-                                 nlohmann::json::input_format_t::json, true)) {
-    return std::nullopt;
-  }
+  if (!json::passes(text, check)) return std::nullopt;
   const nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
 

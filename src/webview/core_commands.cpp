@@ -25,10 +25,6 @@ std::string size_json(const PhysicalSize& size) {
          "}";
 }
 
-std::string position_json(const PhysicalPosition& position) {
-  return "{\"x\":" + std::to_string(position.x) + ",\"y\":" + std::to_string(position.y) + "}";
-}
-
 void not_supported(std::string_view plugin, std::string_view command, const Invoke& call) {
   call.reject("command " + context::command_key(plugin, command) +
               " is not supported by this window backend");
@@ -135,12 +131,11 @@ void run_window_command(std::string_view plugin, std::string_view command, const
        }},
       {"window", "inner_size", [](const WindowState& s) { return size_json(s.inner_size); }},
       {"window", "outer_size", [](const WindowState& s) { return size_json(s.outer_size); }},
-      {"window", "inner_position",
-       [](const WindowState& s) { return position_json(s.inner_position); }},
-      {"window", "outer_position",
-       [](const WindowState& s) { return position_json(s.outer_position); }},
+      {"window", "inner_position", [](const WindowState& s) { return to_json(s.inner_position); }},
+      {"window", "outer_position", [](const WindowState& s) { return to_json(s.outer_position); }},
       {"webview", "webview_size", [](const WindowState& s) { return size_json(s.inner_size); }},
-      {"webview", "webview_position", [](const WindowState&) { return position_json({}); }},
+      {"webview", "webview_position",
+       [](const WindowState&) { return to_json(PhysicalPosition{}); }},
       {"window", "is_fullscreen",
        [](const WindowState& s) { return std::string(s.fullscreen ? "true" : "false"); }},
       {"window", "is_minimized",

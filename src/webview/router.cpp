@@ -2,17 +2,30 @@
 #include "webview/router.h"
 
 #include "context/access_control.h"
+#include "json/nesting.h"
 
 namespace velto::webview {
+namespace {
+constexpr std::string_view kInvalidMessage = "invalid IPC message";
+}  // namespace
 
-std::optional<IpcMessage> parse_ipc_message(std::string_view text) {
+std::variant<IpcMessage, std::string> parse_ipc_message(std::string_view text) {
+  // The message object is one level; its arguments may nest as deep as any JSON we read.
+  json::NestingCheck check(json::kMaxNesting + 1);
+  if (!json::passes(text, check)) {
+    if (check.too_deep()) {
+      return "invalid IPC message: arguments nested deeper than " +
+             std::to_string(json::kMaxNesting) + " levels";
+    }
+    return std::string(kInvalidMessage);
+  }
   nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  if (!value.is_object()) return std::nullopt;
+  if (!value.is_object()) return std::string(kInvalidMessage);
   auto cmd = value.find("cmd");
-  if (cmd == value.end() || !cmd->is_string()) return std::nullopt;
+  if (cmd == value.end() || !cmd->is_string()) return std::string(kInvalidMessage);
   IpcMessage message{cmd->get<std::string>(), nlohmann::json::object()};
   auto args = value.find("args");
-  if (args != value.end() && !args->is_null()) message.args = *args;
+  if (args != value.end() && !args->is_null()) message.args = std::move(*args);
   return message;
 }
 

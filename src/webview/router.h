@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace velto::webview {
@@ -21,8 +22,9 @@ struct IpcMessage {
   nlohmann::json args;
 };
 
-// The bridge's message text {"cmd":"...","args":{...}}; nothing when it is not that.
-std::optional<IpcMessage> parse_ipc_message(std::string_view text);
+// The bridge's message text {"cmd":"...","args":{...}}, or the error text when it is not that
+// or its arguments nest too deep to be read safely. Check the sender's origin first.
+std::variant<IpcMessage, std::string> parse_ipc_message(std::string_view text);
 
 class Router {
  public:

@@ -17,6 +17,11 @@ struct PhysicalPosition {
   std::int32_t y = 0;
 };
 
+// {"x":..,"y":..}
+inline std::string to_json(const PhysicalPosition& position) {
+  return "{\"x\":" + std::to_string(position.x) + ",\"y\":" + std::to_string(position.y) + "}";
+}
+
 struct WindowState {
   std::string label;
   std::string title;

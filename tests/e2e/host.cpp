@@ -2,11 +2,14 @@
 // context data, a test page that exercises the commands, and a link opener that records
 // instead of launching anything.
 //
-//   e2e_host page <foreign-url>   run the test page; reports go to standard output
+//   e2e_host page <foreign-url> <elsewhere-url>
+//                                 open the window at the foreign page, which goes on to the
+//                                 test page; reports go to standard output
 //   e2e_host fail-context         the context builder panics: exit status 101, no window
 //   e2e_host fail-build           a plug-in throws while the application is built: 101
 //   e2e_host fail-setup           the setup hook throws on the main thread: 101
 #include "context/context.h"
+#include "log/log.h"
 #include "webview/builder.h"
 #include "webview/opener.h"
 #include "webview/startup.h"
@@ -40,6 +43,7 @@ class RecordingOpener : public velto::webview::SystemOpener {
 
 std::shared_ptr<velto::app::AppHandle> g_handle;
 std::string g_foreign_url;
+std::string g_elsewhere_url;  // where the test page tries to go
 
 // The page waits here while the test takes its screenshot; a line on standard input lets
 // it go on.
@@ -53,7 +57,7 @@ void answer_after_input_line(velto::webview::Invoke call) {
 
 bool handle_call(const velto::webview::Invoke& call) {
   if (call.command == "e2e_config") {
-    call.resolve(nlohmann::json{{"foreign", g_foreign_url}}.dump());
+    call.resolve(nlohmann::json{{"elsewhere", g_elsewhere_url}}.dump());
     return true;
   }
   if (call.command == "e2e_report") {
@@ -62,6 +66,7 @@ bool handle_call(const velto::webview::Invoke& call) {
     return true;
   }
   if (call.command == "e2e_hold") {
+    print_line("E2E-HOLD " + call.args.dump());
     answer_after_input_line(call);
     return true;
   }
@@ -90,8 +95,10 @@ class ThrowingPlugin : public velto::webview::Plugin {
 };
 
 velto::context::Context test_context() {
-  return velto::context::build_context(
-      velto::context::AssetTable(velto::context::embedded_assets()));
+  auto context =
+      velto::context::build_context(velto::context::AssetTable(velto::context::embedded_assets()));
+  if (!g_foreign_url.empty()) context.config.windows.at(0).url = g_foreign_url;
+  return context;
 }
 
 }  // namespace
@@ -99,10 +106,12 @@ velto::context::Context test_context() {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: e2e_host page <foreign-url> | fail-context | fail-build | "
-                 "fail-setup\n");
+                 "usage: e2e_host page <foreign-url> <elsewhere-url> | fail-context | "
+                 "fail-build | fail-setup\n");
     return 2;
   }
+  // The test follows the window's decisions in the framework's log.
+  velto::log::init_from_env();
   const std::string mode = argv[1];
   velto::webview::run_startup([&] {
     velto::webview::Builder builder;
@@ -117,8 +126,9 @@ int main(int argc, char** argv) {
           });
           return std::nullopt;
         });
-    if (mode == "page" && argc == 3) {
+    if (mode == "page" && argc == 4) {
       g_foreign_url = argv[2];
+      g_elsewhere_url = argv[3];
       velto::webview::build_and_run(std::move(builder), &test_context);
     }
     if (mode == "fail-context") {

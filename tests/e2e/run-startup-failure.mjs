@@ -34,7 +34,7 @@ try {
   const env = { ...process.env };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const headless = startProgram(host, ["page", "http://127.0.0.1:9/"], env);
+  const headless = startProgram(host, ["page", "http://127.0.0.1:9/", "http://127.0.0.1:9"], env);
   const ended = await headless.exited;
   const headlessErr = headless.lines.filter((l) => l.tag === "err").map((l) => l.line).join("|");
   checks.push(["no display: exit status 101", ended.code === 101, String(ended.code)]);

@@ -34,6 +34,12 @@ TEST(JsonWriter, EscapesOnlyWhatMustBeEscaped) {
       {"/slash/ stays", R"("/slash/ stays")"},
       {"Größe – 東京 \xF0\x9F\x98\x80", "\"Größe – 東京 \xF0\x9F\x98\x80\""},
       {"\x7f", "\"\x7f\""},
+      // Each maximal invalid subsequence becomes one U+FFFD; the valid text around it stays.
+      {"Caf\xE9!", "\"Caf\xEF\xBF\xBD!\""},
+      {"\xFF\xFE", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"cut \xE2\x82", "\"cut \xEF\xBF\xBD\""},
+      {"\xED\xA0\x80 surrogate", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD surrogate\""},
+      {"\xC0\xAF\"", "\"\xEF\xBF\xBD\xEF\xBF\xBD\\\"\""},
   };
   for (const auto& c : cases) EXPECT_EQ(escaped(c.text), c.json) << c.text;
 }

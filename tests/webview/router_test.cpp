@@ -238,13 +238,30 @@ TEST_F(RouterTest, LinkOpenerOpensOnlyAddressesInItsScope) {
 }
 
 TEST(IpcMessage, ParsesTheBridgeForm) {
-  auto message = parse_ipc_message(R"({"cmd":"get_current_state","args":{"a":1}})");
+  auto parsed = parse_ipc_message(R"({"cmd":"get_current_state","args":{"a":1}})");
+  auto* message = std::get_if<IpcMessage>(&parsed);
   ASSERT_TRUE(message);
   EXPECT_EQ(message->command, "get_current_state");
   EXPECT_EQ(message->args, (nlohmann::json{{"a", 1}}));
-  EXPECT_EQ(parse_ipc_message(R"({"cmd":"x"})")->args, nlohmann::json::object());
+  EXPECT_EQ(std::get<IpcMessage>(parse_ipc_message(R"({"cmd":"x"})")).args,
+            nlohmann::json::object());
   for (const char* bad : {"", "[]", "{\"cmd\":1}", "{\"args\":{}}", "{\"cmd\":\"x\"", "null"}) {
-    EXPECT_FALSE(parse_ipc_message(bad)) << bad;
+    EXPECT_EQ(std::get<std::string>(parse_ipc_message(bad)), "invalid IPC message") << bad;
+  }
+}
+
+// Copying a tree recurses per level: arguments deeper than 128 levels are refused unread,
+// however deep they go.
+TEST(IpcMessage, RefusesArgumentsNestedDeeperThanTheReaderTakes) {
+  auto message_with = [](std::size_t depth) {
+    return R"({"cmd":"x","args":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  EXPECT_TRUE(std::holds_alternative<IpcMessage>(parse_ipc_message(message_with(128))));
+  for (std::size_t depth : {129, 200000}) {
+    auto parsed = parse_ipc_message(message_with(depth));
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << depth;
+    EXPECT_EQ(std::get<std::string>(parsed),
+              "invalid IPC message: arguments nested deeper than 128 levels");
   }
 }
 
@@ -263,6 +280,7 @@ TEST(OriginPolicy, ComparesSchemeHostAndPortExactly) {
       {"velto://localhost:8080/", false},
       {"file:///index.html", false},
       {"about:blank", false},
+      {"data:text/html,<p>replaced</p>", false},
       {"garbage", false},
   };
   for (const auto& [uri, allowed] : rows) EXPECT_EQ(policy.allows(uri), allowed) << uri;

@@ -5,6 +5,7 @@
 #include "webview/asset_protocol.h"
 #include "webview/bridge_script.h"
 #include "webview/builder.h"
+#include "webview/gtk/drop_target.h"
 #include "webview/gtk/main_thread.h"
 #include "webview/gtk/system_opener.h"
 #include "webview/router.h"
@@ -81,6 +82,22 @@ class ReplyResolver : public InvokeResolver {
   std::atomic<bool> answered_{false};
 };
 
+// Settles the framework's own opener calls, made for the navigations the window refuses.
+class LoggedResolver : public InvokeResolver {
+ public:
+  explicit LoggedResolver(std::string url) : url_(std::move(url)) {}
+  void resolve(std::string) override { logger().debug("{} handed to the opener", url_); }
+  void reject(std::string message) override { logger().debug("{} not opened: {}", url_, message); }
+
+ private:
+  std::string url_;
+};
+
+std::string target_of(WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return uri ? uri : "";
+}
+
 class GtkApp;
 
 // What outlives the window for the tasks' handles.
@@ -136,10 +153,14 @@ class GtkApp : public App {
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, gpointer data);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data);
   std::optional<WindowState> window_state(std::string_view label) const;
   std::string start_url() const;
+  // What would have taken the page's place goes to the link opener instead, whose scope lets
+  // only web, mail and phone addresses through.
+  void refuse_navigation(WebKitNavigationAction* action);
 
   context::Context context_;
   Builder builder_;
@@ -147,6 +168,9 @@ class GtkApp : public App {
   // The application's one handle; tasks get copies of it.
   std::shared_ptr<app::AppHandle> handle_;
   std::unique_ptr<Router> router_;
+  // Where the window's frames may go: the page it opened at and the origins that may call
+  // commands.
+  OriginPolicy navigable_{{}};
   std::string label_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* webview_ = nullptr;
@@ -156,7 +180,10 @@ class GtkApp : public App {
 bool Handle::emit(std::string_view event, std::string payload_json) {
   if (!shared_->alive) return false;
   // The payload goes into a script verbatim, so it must be one JSON value and nothing else.
-  if (!nlohmann::json::accept(payload_json)) return false;
+  if (!nlohmann::json::accept(payload_json)) {
+    logger().warn("event {} not sent: its payload is not one JSON value", event);
+    return false;
+  }
   gtk::run_on_main(
       [shared = shared_, name = std::string(event), payload = std::move(payload_json)] {
         if (!shared->alive || !shared->app) return;
@@ -169,7 +196,10 @@ std::string GtkApp::start_url() const {
 #ifdef VELTO_DEV_SERVER
   return context_.config.build.dev_url.origin() + "/";
 #else
-  return asset_url(context_.config.windows.at(0).url);
+  const std::string& page = context_.config.windows.at(0).url;
+  // An address of its own is opened as it is; anything else names an application asset.
+  if (auto url = context::parse_url(page); url && !url->host.empty()) return page;
+  return asset_url(page);
 #endif
 }
 
@@ -185,8 +215,13 @@ std::optional<std::string> GtkApp::create() {
   core.deliver = [this](EventRegistry::Emission emission) { deliver(std::move(emission)); };
   core.window = [this](std::string_view label) { return window_state(label); };
   core.window_labels = [this] { return std::vector<std::string>{label_}; };
-  router_ = std::make_unique<Router>(context_, OriginPolicy::for_build(context::DEV_SERVER_URL),
-                                     builder_.plugins, builder_.handler, std::move(core));
+  OriginPolicy origins = OriginPolicy::for_build(context::DEV_SERVER_URL);
+  const std::string url = start_url();
+  std::vector<std::string> navigable = origins.allowed();
+  if (auto start = context::parse_url(url)) navigable.push_back(start->origin());
+  navigable_ = OriginPolicy(std::move(navigable));
+  router_ = std::make_unique<Router>(context_, std::move(origins), builder_.plugins,
+                                     builder_.handler, std::move(core));
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!window_) return "failed to create the window";
@@ -244,14 +279,13 @@ std::optional<std::string> GtkApp::create() {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   g_signal_connect(webview_, "load-changed", G_CALLBACK(&GtkApp::on_load_changed), this);
   g_signal_connect(webview_, "decide-policy", G_CALLBACK(&GtkApp::on_decide_policy), this);
-  // No page opens a second window.
-  g_signal_connect(webview_, "create",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                     return nullptr;
-                   }),
-                   nullptr);
+  g_signal_connect(webview_, "create", G_CALLBACK(&GtkApp::on_create), this);
+  if (config.drag_drop_enabled) {
+    gtk::take_file_drops(GTK_WIDGET(webview_), [this](const DragEvent& event) {
+      deliver(shared_->events.broadcast(event.name, event.payload_json));
+    });
+  }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(webview_));
-  std::string url = start_url();
   logger().debug("loading {}", url);
   webkit_web_view_load_uri(webview_, url.c_str());
   return std::nullopt;
@@ -310,22 +344,31 @@ void GtkApp::on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
 gboolean GtkApp::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<GtkApp*>(data);
-  std::optional<IpcMessage> message;
-  if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    message = parse_ipc_message(text ? text : "");
-    g_free(text);
-  }
-  if (!message) {
-    webkit_script_message_reply_return_error_message(reply, "invalid IPC message");
-    return TRUE;
-  }
   const char* uri = webkit_web_view_get_uri(self->webview_);
   std::string page = uri ? uri : "";
-  logger().debug("ipc {} from {}", message->command, page);
+  // The sender first: nothing a document of another origin sends is even read.
+  if (!self->router_->allows_origin(page)) {
+    logger().debug("ipc message from {} refused", page);
+    std::string error = "IPC messages are not allowed from origin " + page;
+    webkit_script_message_reply_return_error_message(reply, error.c_str());
+    return TRUE;
+  }
+  std::string text;
+  if (jsc_value_is_string(value)) {
+    char* chars = jsc_value_to_string(value);
+    if (chars) text = chars;
+    g_free(chars);
+  }
+  auto parsed = parse_ipc_message(text);
+  if (const auto* error = std::get_if<std::string>(&parsed)) {
+    webkit_script_message_reply_return_error_message(reply, error->c_str());
+    return TRUE;
+  }
+  auto& message = std::get<IpcMessage>(parsed);
+  logger().debug("ipc {} from {}", message.command, page);
   Invoke call{
-      message->command, std::move(message->args), self->label_, self->label_,
-      std::make_shared<ReplyResolver>(reply, jsc_value_get_context(value), message->command)};
+      message.command, std::move(message.args), self->label_, self->label_,
+      std::make_shared<ReplyResolver>(reply, jsc_value_get_context(value), message.command)};
   self->router_->dispatch(page, call);
   return TRUE;
 }
@@ -343,6 +386,19 @@ void GtkApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer dat
 gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<GtkApp*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
+      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    // The window shows the page and nothing else, and opens no second window.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        self->navigable_.allows(target_of(action))) {
+      return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    self->refuse_navigation(action);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
@@ -354,6 +410,22 @@ gboolean GtkApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   logger().debug("blocked frame from {}", uri ? uri : "");
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+GtkWidget* GtkApp::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  // window.open() asks for a new view here without a policy decision first.
+  static_cast<GtkApp*>(data)->refuse_navigation(action);
+  return nullptr;
+}
+
+void GtkApp::refuse_navigation(WebKitNavigationAction* action) {
+  std::string url = target_of(action);
+  logger().debug("navigation to {} refused", url);
+  // The same way as the page's own call, so the opener's grant and scope decide.
+  const char* uri = webkit_web_view_get_uri(webview_);
+  Invoke call{"plugin:opener|open_url", nlohmann::json{{"url", url}}, label_, label_,
+              std::make_shared<LoggedResolver>(url)};
+  router_->dispatch(uri ? uri : "", call);
 }
 
 std::optional<WindowState> GtkApp::window_state(std::string_view label) const {

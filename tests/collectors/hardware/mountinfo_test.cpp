@@ -3,6 +3,12 @@
 
 #include "collectors/hardware/mountinfo.h"
 
+#include "collectors/hardware/disks.h"
+#include "collectors/json.h"
+#include "json/writer.h"
+
+#include <nlohmann/json.hpp>
+
 namespace velto::collectors {
 namespace {
 
@@ -39,6 +45,34 @@ TEST(DiskLabels, UndoHexEscapes) {
   EXPECT_EQ(unescape_label("Daten\\xc3\\xa4"), "Daten\xC3\xA4");
   EXPECT_EQ(unescape_label("odd\\x2"), "odd\\x2");
   EXPECT_EQ(unescape_label("odd\\xZZ"), "odd\\xZZ");
+}
+
+// Whoever formatted a stick chose its label and folder name; bytes that are not UTF-8 must not
+// cost the report. Both forms carry U+FFFD in their place and stay readable JSON.
+TEST(MountTableText, RawBytesReachBothReportFormsAsReplacementCharacters) {
+  const auto entry = parse_mountinfo_line(
+      "41 29 8:17 / /media/Caf\\351\\040\\377 rw,nosuid - vfat /dev/sdb1 rw,uid=1000");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->mount_point, "/media/Caf\xE9 \xFF");  // raw, as statvfs needs it
+  RawVolume stick;
+  stick.kind = DriveKind::removable;
+  stick.info = VolumeLabel{unescape_label("STICK\\xe2\\x82"), entry->fs_type};
+  stick.mount_paths.push_back(entry->mount_point);
+  stick.space.push_back(DiskSpace{1073741824, 536870912});
+
+  DiagnosticReport report;
+  report.hardware.disks = disks_from({stick});
+  const std::string page = serialize_report(report);
+  const std::string server = json::write(report_to_value(report));
+  for (const auto& text : {page, server}) {
+    // What the event path and the server's reader demand of the text.
+    EXPECT_TRUE(nlohmann::json::accept(text));
+    EXPECT_NE(text.find("\"mount_point\":\"/media/Caf\xEF\xBF\xBD \xEF\xBF\xBD\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"name\":\"STICK\xEF\xBF\xBD\""), std::string::npos) << text;
+  }
+  EXPECT_EQ(page.size(), server.size());
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ for (const command of ["check", "download", "install", "download_and_install"]) 
   await check(`updater_${command}`, () => ipc.invoke(`plugin:updater|${command}`, {}));
 }
 await check("unknown", () => ipc.invoke("no_such_command", {}));
+// A message nested deeper than the reader takes is refused with its reason, and the window
+// goes on answering.
+const depth = 200000;
+await check("deep_args", () =>
+  window.webkit.messageHandlers.velto.postMessage(
+    `{"cmd":"e2e_report","args":{"deep":${"[".repeat(depth)}${"]".repeat(depth)}}}`));
+await check("after_deep_args", () => ipc.invoke("plugin:window|title", {}));
 await check("emit", () => ipc.invoke("e2e_emit", {}));
 results.event = await eventArrived;
 
@@ -49,5 +56,46 @@ document.getElementById("out").textContent = JSON.stringify(results);
 await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 await ipc.invoke("e2e_report", { results });
 await ipc.invoke("e2e_hold", {});
-const config = await ipc.invoke("e2e_config", {});
-window.location.href = config.foreign;
+
+// Ways to take the page away. Each is refused; web, mail and phone addresses go to the
+// opener instead. The page holds after each until the test lets it go on; for the ones that
+// need a user's gesture the test clicks the window meanwhile.
+const { elsewhere } = await ipc.invoke("e2e_config", {});
+const secure = elsewhere.replace("http:", "https:");
+const cover = (tag, setup) => {
+  const el = document.createElement(tag);
+  el.style.cssText = "position:fixed;inset:0;display:block;background:#203040";
+  el.textContent = "click";
+  setup(el);
+  document.body.append(el);
+  return el;
+};
+const plainLink = (href) => {
+  const a = document.createElement("a");
+  a.href = href;
+  document.body.append(a);
+  return a;
+};
+const attempts = [
+  [() => { window.location.href = `${elsewhere}/location`; }],
+  [() => window.location.assign("file:///etc/passwd")],
+  [() => window.location.replace("mailto:help@example.invalid")],
+  [() => { window.location.href = "data:text/html,<p>replaced</p>"; }],
+  [() => { window.location.href = "velto://elsewhere/index.html"; }],
+  [() => cover("a", (a) => (a.href = `${secure}/clicked-plain`)), "click"],
+  [() => plainLink("tel:+15550100").click()],
+  [() => cover("button", (b) => (b.onclick = () => window.open(`${elsewhere}/popup`))), "click"],
+  [() => window.open("file:///etc/hosts")],
+];
+for (const [attempt, needs] of attempts) {
+  const shown = attempt();
+  await ipc.invoke("e2e_hold", { needs: needs ?? null });
+  if (shown instanceof Element) shown.remove();
+}
+const after = { href: window.location.href };
+try {
+  after.title = await ipc.invoke("plugin:window|title", {});
+} catch (error) {
+  after.error = String(error);
+}
+await ipc.invoke("e2e_report", { after });
