@@ -58,5 +58,29 @@ if [[ -f build/page-e2e.log ]]; then
   fi
 fi
 
+# What the program embeds: the host build's copy of the page. The page must build to the
+# same files wherever it is built, so frontend/dist (built above) has to match it.
+embedded=build/host/frontend/dist
+page_fault() {
+  echo "page: $1"
+  failed=$((failed + 1))
+  status=1
+}
+# Prints "RAW BROTLI" for the one asset of the given extension.
+asset_sizes() {
+  local file
+  file=$(echo "$embedded"/assets/*."$1")
+  echo "$(wc -c <"$file") $(brotli --best --stdout "$file" | wc -c)"
+}
+if [[ -f $embedded/index.html ]]; then
+  read -r js_raw js_brotli < <(asset_sizes js)
+  read -r css_raw css_brotli < <(asset_sizes css)
+  echo "page: script $js_raw bytes ($js_brotli Brotli), style sheet $css_raw bytes ($css_brotli Brotli)"
+  ((js_raw <= 233320 && js_brotli <= 62694)) || page_fault "the script is over 233320 bytes (62694 Brotli)"
+  ((css_raw <= 31712 && css_brotli <= 5844)) || page_fault "the style sheet is over 31712 bytes (5844 Brotli)"
+  diff -r "$embedded" frontend/dist >/dev/null ||
+    page_fault "frontend/dist differs from $embedded: the build depends on where it runs"
+fi
+
 echo "all: $passed passed, $failed failed"
 exit $status

@@ -1,6 +1,7 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
+import { startLiveSession } from "./lib/live-session";
 import { emptyState, installMockIpc } from "./mock/mock-ipc";
 import { makeReport } from "./test/report";
 import type { CurrentState } from "./types";
@@ -149,6 +150,14 @@ describe("App start", () => {
     render(<App />);
     await waitFor(() => expect(errors).toHaveBeenCalledWith("Failed to fetch cached state:", expect.anything()));
     expect(screen.getByText("Collecting diagnostics...")).toBeInTheDocument();
+  });
+
+  it("shows a session started before it without registering again", async () => {
+    const mock = installMockIpc({ ...emptyState(), session: { code: "K7Q2XM", connected: true } });
+    const session = startLiveSession();
+    render(<App session={session} />);
+    expect(await screen.findByText("K7Q2XM")).toBeInTheDocument();
+    expect(mock.calls.map((c) => c.args.event ?? c.cmd)).toEqual([...EVENTS, "get_current_state"]);
   });
 
   it("removes the listeners in registration order when taken down", async () => {

@@ -130,6 +130,12 @@ describe("Network tab", () => {
     expect(within(loopback).getAllByRole("cell").at(-1)).toHaveTextContent("Loopback");
     expect(within(loopback).getAllByRole("cell")[2]).toHaveTextContent(/^-$/);
     expect(screen.getAllByText("v6").length).toBe(5);
+    // Only MAC and IPv4 addresses are monospaced.
+    const ethernetRow = screen.getAllByRole("row").find((r) => r.textContent?.startsWith("Ethernet"))!;
+    const ethernet = within(ethernetRow).getAllByRole("cell");
+    expect(within(ethernet[2]).getByText("A4:BB:6D:52:19:C0")).toHaveClass("font-mono");
+    expect(within(ethernet[3]).getByText("192.168.1.57/24")).toHaveClass("font-mono");
+    expect(within(ethernet[4]).getByText("fe80::b8e4:2f3a:61c9:de12/64")).not.toHaveClass("font-mono");
   });
 
   it("shows a missing Wi-Fi signal as - and hides the card without Wi-Fi", async () => {

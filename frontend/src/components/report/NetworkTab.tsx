@@ -124,7 +124,7 @@ export function NetworkTab({ network }: { network: NetworkInfo }) {
                   {iface.ipv6_addresses.length > 0
                     ? iface.ipv6_addresses.map((a, j) => (
                         <div key={j} className="flex items-center gap-1">
-                          <CopyValue value={a} className="font-mono" />
+                          <CopyValue value={a} />
                           <Badge variant="warning" className="px-1 py-0 text-[9px]">
                             v6
                           </Badge>
