@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
   double ratio = median(program_s) / median(bare_s);
   std::printf("first IPC call: program %.1f ms, bare web view %.1f ms (medians)\n",
               median(program_s) * 1000, median(bare_s) * 1000);
-  std::printf("start-up ratio: %.2fx (target at most 1.3x): %s\n", ratio,
-              ratio <= 1.3 ? "within" : "over");
+  std::printf("start-up ratio: %.2fx (target at most 1.15x): %s\n", ratio,
+              ratio <= 1.15 ? "within" : "over");
   std::printf("program resident memory at ready: %.1f MiB (VmRSS, median, own process only)\n",
               median(rss) / 1024.0);
   return 0;

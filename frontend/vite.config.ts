@@ -26,6 +26,13 @@ export default defineConfig({
     cssTarget: ["chrome111", "edge111", "safari16.4", "firefox128"],
     modulePreload: false,
     assetsInlineLimit: 0,
+    rollupOptions: {
+      // The "use client" lines of the React libraries mean nothing to a page without a
+      // server; the bundler's notice about dropping them is noise.
+      onwarn(warning, warn) {
+        if (warning.code !== "MODULE_LEVEL_DIRECTIVE") warn(warning);
+      },
+    },
   },
   test: {
     environment: "jsdom",

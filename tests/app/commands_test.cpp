@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "support/fake_programs.h"
+#include "support/thread_start_fault.h"
 #include "websocket/test_support.h"
 #include "webview/command_args.h"
 
@@ -205,6 +206,22 @@ TEST_F(PrivilegedCommand, MissingPowerShellCannotBeStarted) {
   EXPECT_EQ(reply.text, "Failed to execute privileged command: " + file_not_found_text());
   EXPECT_TRUE(fakes_.calls("powershell").empty());
 }
+
+#ifdef _WIN32
+// Standard error is drained on a thread of its own: without it no powershell is started, and
+// the page gets an answer instead of the call failing.
+TEST_F(PrivilegedCommand, NoReaderThreadMeansNoPowerShell) {
+  fakes_.answer("powershell", "", "ran");
+  const auto args = nlohmann::json::parse(R"({"cmd":"x.exe","args":[]})");
+  // The first call leaves a blocking thread to take the second one.
+  ASSERT_TRUE(run_sync(run_privileged_command(args)).ok);
+  const auto fault = testing::ThreadStartFault::off_this_thread();
+  auto reply = run_sync(run_privileged_command(args));
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.text.rfind("Failed to execute privileged command: ", 0), 0u) << reply.text;
+  EXPECT_EQ(fakes_.calls("powershell").size(), 1u);
+}
+#endif
 
 #ifndef _WIN32
 // PowerShell may wait a long time for the elevated program; it must not hold a socket of ours

@@ -5,6 +5,7 @@
 #include "platform/os_error.h"
 #include "platform/process.h"
 #include "platform/process/inherit_list.h"
+#include "platform/thread_start.h"
 #include "platform/wide.h"
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <bcrypt.h>  // after windows.h, which it needs
 
 #include <cstdio>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -109,6 +111,22 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
   platform::InheritList inherit_only;
   const DWORD list_err = platform::prepare_inherit_list(inherit_only, std::move(inherited));
 
+  // Standard error is drained on a thread of its own, started before the child so that a
+  // thread that cannot start leaves no powershell behind; with no child it ends at once.
+  ProcessOutput output;
+  std::thread err_thread;
+  try {
+    err_thread = platform::start_thread([&] { drain(err_read, output.stderr_text); });
+  } catch (const std::system_error& error) {
+    CloseHandle(out_read);
+    CloseHandle(out_write);
+    CloseHandle(err_read);
+    CloseHandle(err_write);
+    if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);
+    start_error = error.what();
+    return std::nullopt;
+  }
+
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof(STARTUPINFOEXW);
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -126,13 +144,12 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
   CloseHandle(err_write);
   if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);
   if (!started) {
+    err_thread.join();
     CloseHandle(out_read);
     CloseHandle(err_read);
     start_error = platform::os_error_text(static_cast<int>(start_err));
     return std::nullopt;
   }
-  ProcessOutput output;
-  std::thread err_thread([&] { drain(err_read, output.stderr_text); });
   drain(out_read, output.stdout_text);
   err_thread.join();
   CloseHandle(out_read);
