@@ -1,5 +1,5 @@
-// check_for_updates step by step: lock, stale download, manifest, version, download,
-// signature, swap, exit.
+// check_for_updates step by step: lock, stale download, manifest, version, whether the swap
+// can happen, download, signature, swap, exit.
 #include "updater/check.h"
 
 #include <optional>
@@ -54,7 +54,7 @@ void check_for_updates(app::AppHandle& app, const UpdaterSettings& settings) {
   auto& log = logger();
   log.info("updater: checking for updates on startup (windows portable mode)");
 
-  // Without a folder of our own there is no lock to trust or write; the swap then fails.
+  // Without a folder of our own there is no lock to trust or write; no swap can happen then.
   std::optional<std::filesystem::path> lock;
   if (settings.temp_dir) lock = lock_path(settings.temp_dir.value());
   if (lock && update_in_progress(*lock, settings.now())) {
@@ -118,10 +118,19 @@ void check_for_updates(app::AppHandle& app, const UpdaterSettings& settings) {
   const std::string& url = entry->second.url;
   log.info("updater: update {} available, downloading {}", offered->to_string(), url);
 
+  // An update that could never be swapped in is not fetched: no lock, no download, nothing
+  // beside the program, where every start would fetch it again.
+  const auto exe = settings.current_exe();
+  if (exe) {
+    if (const auto plan = plan_swap(new_exe_path(exe.value()), exe.value(), settings); !plan) {
+      log.warn("updater: failed to swap executable ({})", plan.error());
+      return;
+    }
+  }
+
   // From here on a failure leaves the lock in place, so restarts keep off for a minute.
   if (lock) (void)write_file(*lock, std::to_string(process_id()));
 
-  const auto exe = settings.current_exe();
   if (!exe) {
     log.warn("updater: could not get current exe path ({})", exe.error());
     return;

@@ -11,11 +11,8 @@ namespace {
 std::optional<std::string> cmd_path_problem(std::string_view path) {
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      return "holds a character outside ASCII, which cmd reads in another code page";
-    }
     if (byte < 0x20 || byte == 0x7F) return "holds a control character, which cmd would rewrite";
-    if (std::string_view("%!^&|<>\"").find(c) != std::string_view::npos) {
+    if (c == '%' || c == '!' || c == '"') {
       return "holds \"" + std::string(1, c) + "\", which cmd would rewrite";
     }
   }
@@ -25,12 +22,17 @@ std::optional<std::string> cmd_path_problem(std::string_view path) {
 }  // namespace
 
 Status check_windows_script_paths(std::string_view download, std::string_view exe,
-                                  std::string_view lock) {
-  const std::pair<const char*, std::string_view> paths[] = {{"the program's path ", exe},
-                                                            {"the download's path ", download},
-                                                            {"the lock file's path ", lock}};
+                                  std::string_view lock, std::string_view temp_folder) {
+  const std::pair<const char*, std::string_view> paths[] = {
+      {"the program's path ", exe},
+      {"the download's path ", download},
+      {"the lock file's path ", lock},
+      {"the temporary folder's path ", temp_folder}};
   for (const auto& [name, path] : paths) {
     if (const auto problem = cmd_path_problem(path)) return fail(name + *problem);
+  }
+  if (temp_folder.find('^') != std::string_view::npos) {
+    return fail("the temporary folder's path holds \"^\", which call would double");
   }
   return success();
 }

@@ -18,13 +18,15 @@ inline constexpr int kSwapAttempts = 30;
 std::string windows_swap_script(std::string_view download, std::string_view exe,
                                 std::string_view lock);
 
-// Whether the three paths survive cmd's reading of the script. It expands '%' and, with
-// delayed expansion on, '!'; "^&|<>" and '"' are its syntax; control characters do not
-// survive a line; and it reads the UTF-8 script in the console's code page. A path that
-// holds any of them names another file, so the copy could never succeed while the program
-// had already exited for it. The error says which path and why.
+// Whether the paths survive cmd's reading of the script. They arrive as the bytes cmd reads,
+// in its code page. Every path is quoted there, so of cmd's specials only these remain: '%',
+// which it expands on every line, and '!', which the delayed expansion of line 2 expands; a
+// '"' or a control character breaks the line; and "call" doubles every '^' of the script's
+// own path, which lies in the temporary folder. A path that holds one of them names another
+// file, so the copy could never succeed while the program had already exited for it. The
+// error says which path and why.
 Status check_windows_script_paths(std::string_view download, std::string_view exe,
-                                  std::string_view lock);
+                                  std::string_view lock, std::string_view temp_folder);
 
 // The same steps as a POSIX shell script. Linux paths may hold any byte but NUL, so each
 // is single-quoted.

@@ -6,6 +6,7 @@
 
 #include "platform/os_error.h"
 #include "platform/wide.h"
+#include "updater/cmd_code_page.h"
 #include "updater/files.h"
 #include "updater/platform.h"
 #include "updater/swap_script.h"
@@ -46,14 +47,8 @@ std::string swap_script_name(std::uint32_t pid) {
 Expected<std::string> swap_script_text(const std::filesystem::path& download,
                                        const std::filesystem::path& exe,
                                        const std::filesystem::path& lock) {
-  const std::string download_text = path_text(download);
-  const std::string exe_text = path_text(exe);
-  const std::string lock_text = path_text(lock);
-  if (const auto checked = check_windows_script_paths(download_text, exe_text, lock_text);
-      !checked) {
-    return fail(checked.error());
-  }
-  return windows_swap_script(download_text, exe_text, lock_text);
+  // cmd reads a batch file in the OEM code page, whatever the console's code page says.
+  return windows_swap_script_in(download, exe, lock, ::GetOEMCP());
 }
 
 Status write_swap_script(const std::filesystem::path& script, std::string_view text) {

@@ -210,7 +210,7 @@ TEST_F(UpdateCheck, ASignedUpdateIsSwappedInAndTheAppExits) {
   EXPECT_EQ(read_bytes(sleeps), "2\n");
 }
 
-TEST_F(UpdateCheck, AFolderOthersCanWriteIsNeitherTrustedNorUsed) {
+TEST_F(UpdateCheck, AnUpdateThatCannotBeSwappedInIsNotDownloaded) {
   // Someone made our folder first and left a lock dated in the future.
   const fs::path shared = dir.path() / "shared tmp";
   const fs::path planted = shared / ("velto-diagnostic-" + std::to_string(::geteuid()));
@@ -219,27 +219,47 @@ TEST_F(UpdateCheck, AFolderOthersCanWriteIsNeitherTrustedNorUsed) {
   const fs::path planted_lock = planted / "velto-diagnostic-update.lock";
   write_bytes(planted_lock, "theirs");
   fs::last_write_time(planted_lock, fs::file_time_type::clock::now() + std::chrono::hours(24));
-  settings.temp_dir = private_folder(nullptr, shared.c_str(), ::geteuid());
+  const fs::path not_a_folder = dir.path() / "a file";
+  write_bytes(not_a_folder, "");
 
+  struct Case {
+    Expected<fs::path> temp_dir;
+    std::string error;
+  };
+  const Case cases[] = {
+      {private_folder(nullptr, shared.c_str(), ::geteuid()),
+       planted.string() + " can be written by other users"},
+      {dir.path() / "missing temp", "No such file or directory"},
+      {not_a_folder, "Not a directory"},
+  };
   serve_manifest("0.0.16");
   serve_signed_download(key);
-  EXPECT_THAT(run(), ElementsAre(kStart, available_line("0.0.16", server.url(kDownloadRoute)),
-                                 "warn updater: failed to swap executable (write cmd failed: " +
-                                     planted.string() + " can be written by other users)"));
+  for (const auto& c : cases) {
+    settings.temp_dir = c.temp_dir;
+    const auto requests_before = server.requests();
+    EXPECT_THAT(
+        run(),
+        ElementsAre(kStart, available_line("0.0.16", server.url(kDownloadRoute)),
+                    "warn updater: failed to swap executable (write cmd failed: " + c.error + ")"));
+    // Only the manifest was asked for: nothing downloaded, nothing beside the program.
+    EXPECT_EQ(server.requests(), requests_before + "GET " + kManifestPath + "\n") << c.error;
+    EXPECT_FALSE(fs::exists(new_exe())) << c.error;
+    EXPECT_FALSE(fs::exists(lock())) << c.error;
+  }
   EXPECT_THAT(app.exit_codes, IsEmpty());
   EXPECT_EQ(read_bytes(planted_lock), "theirs");
   EXPECT_EQ(std::distance(fs::directory_iterator(planted), fs::directory_iterator()), 1);
 }
 
 TEST_F(UpdateCheck, LegacySignaturesAreAccepted) {
-  // A failing swap keeps the script from running; the written download shows the check passed.
-  settings.temp_dir = dir.path() / "missing temp";
+  // A folder at the script's name keeps the script from being written, so nothing runs; the
+  // written download shows the check passed.
+  fs::create_directories(temp / swap_script_name(process_id()));
   serve_manifest("0.0.16");
   serve_signed_download(key, /*legacy=*/true);
   const auto lines = run();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_THAT(lines[2], HasSubstr("warn updater: failed to swap executable (write cmd failed: "));
-  EXPECT_THAT(lines[2], HasSubstr("No such file or directory"));
+  EXPECT_EQ(lines[2], "warn updater: failed to swap executable (write cmd failed: File exists)");
   EXPECT_EQ(read_bytes(new_exe()), download);
   EXPECT_THAT(app.exit_codes, IsEmpty());
 }
@@ -474,12 +494,12 @@ TEST_F(UpdateCheck, ExecutablePathAndWriteFailures) {
   settings.current_exe = [&] {
     return ++calls <= 2 ? Expected<fs::path>(exe) : Expected<fs::path>(fail("gone"));
   };
-  settings.temp_dir = dir.path() / "missing temp";
   auto lines = run();
   EXPECT_THAT(lines.back(), "warn updater: failed to swap executable (current_exe failed: gone)");
   EXPECT_EQ(read_bytes(new_exe()), download);
 
   // The folder beside the executable does not exist.
+  fs::remove(lock());
   exe = dir.path() / "no such folder" / "app";
   settings.current_exe = [this] { return Expected<fs::path>(exe); };
   lines = run();

@@ -8,7 +8,9 @@
 #include <functional>
 #include <iterator>
 #include <thread>
+#include <vector>
 
+#include "updater/cmd_code_page.h"
 #include "updater/files.h"
 #include "updater/platform.h"
 #include "updater/swap.h"
@@ -209,20 +211,48 @@ TEST_F(WindowsSwapScript, StartsOnlyTheSystemsCommandInterpreter) {
   for (const auto& file : planted) EXPECT_FALSE(fs::exists(file.wstring() + L".started")) << file;
 }
 
-TEST_F(WindowsSwapScript, RefusesPathsThatCmdWouldRewrite) {
+TEST_F(WindowsSwapScript, SwapsInUnderAccentedLettersAndQuotedSpecials) {
+  // cmd reads the script in its OEM code page: written as UTF-8, "José" names another folder.
+  for (const char* name : {"Jos\xC3\xA9", "R&D (new)"}) {
+    const fs::path folder = root / fs::u8path(name);
+    const fs::path temp = folder / "Temp";
+    fs::create_directories(temp);
+    const fs::path program = folder / "Velto Diagnostic.exe";
+    fs::copy_file(build_file(VELTO_SWAP_STARTER), program);
+    fs::copy_file(build_file(VELTO_MARKER_APP), new_exe_path(program));
+    write_bytes(lock_path(temp), "1");
+
+    EXPECT_EQ(run_and_wait(L"\"" + program.wstring() + L"\" \"" + temp.wstring() + L"\""), 0u)
+        << name;
+    EXPECT_EQ(read_bytes(temp / "result.txt"), "ok") << name;
+    EXPECT_TRUE(wait_until([&] { return fs::exists(program.wstring() + L".started"); })) << name;
+    EXPECT_TRUE(read_bytes(program) == new_program) << name << ": the download was not copied over";
+    EXPECT_TRUE(wait_until([&] {
+      return !fs::exists(new_exe_path(program)) && !fs::exists(lock_path(temp));
+    })) << name;
+  }
+}
+
+TEST_F(WindowsSwapScript, RefusesPathsTheScriptCannotCarry) {
   // Each of these would keep the script's copy from ever succeeding, while the program had
   // already exited for it.
   struct Case {
     std::string program_folder;
     std::string temp_folder;
     std::string error;
-  } cases[] = {
-      {"100% sure", "temp", "the program's path holds \"%\", which cmd would rewrite"},
-      {"Jos\xC3\xA9", "temp",
-       "the program's path holds a character outside ASCII, which cmd reads in another code "
-       "page"},
-      {"fine", "Temp!", "the lock file's path holds \"!\", which cmd would rewrite"},
   };
+  std::vector<Case> cases = {
+      {"100% sure", "temp", "the program's path holds \"%\", which cmd would rewrite"},
+      {"fine", "Temp!", "the lock file's path holds \"!\", which cmd would rewrite"},
+      {"fine", "Temp^", "the temporary folder's path holds \"^\", which call would double"},
+  };
+  const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC";
+  const unsigned oem = GetOEMCP();
+  if (!to_code_page(fs::u8path(cjk).wstring(), oem)) {
+    cases.push_back({cjk, "temp",
+                     "the program's path holds a character that code page " + std::to_string(oem) +
+                         " cannot hold"});
+  }
   for (const auto& c : cases) {
     const fs::path folder = root / fs::u8path(c.program_folder);
     const fs::path temp = root / fs::u8path(c.temp_folder);

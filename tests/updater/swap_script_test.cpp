@@ -39,34 +39,42 @@ TEST(WindowsSwapScript, TwentyCrLfLines) {
   EXPECT_EQ(script.substr(script.size() - 2), "\r\n");
 }
 
-TEST(WindowsScriptPaths, RefusesWhatCmdWouldRewrite) {
-  const std::string fine = "C:\\Users\\Jo Doe (IT)\\Downloads\\a@b;c,d=e'f~1.exe";
-  EXPECT_TRUE(check_windows_script_paths(fine, fine, fine).ok());
+TEST(WindowsScriptPaths, RefusesOnlyWhatTheScriptCannotCarry) {
+  // Every path is quoted in the script, so cmd's other specials are plain characters there;
+  // the bytes are already in cmd's code page, so "Jos\x82" is José in code page 437.
+  const std::string fine = "C:\\Users\\Jo Doe (IT)\\R&D\\a@b;c,d=e'f~1^|<>Jos\x82.exe";
+  const std::string temp = "C:\\Users\\Jo Doe (IT)\\R&D\\Temp";
+  EXPECT_TRUE(check_windows_script_paths(fine, fine, fine, temp).ok());
 
-  const std::pair<std::string, std::string> cases[] = {
+  struct Case {
+    std::string character;
+    std::string problem;
+  };
+  const Case anywhere[] = {
       {"%", "holds \"%\", which cmd would rewrite"},
       {"!", "holds \"!\", which cmd would rewrite"},
-      {"^", "holds \"^\", which cmd would rewrite"},
-      {"&", "holds \"&\", which cmd would rewrite"},
-      {"|", "holds \"|\", which cmd would rewrite"},
-      {"<", "holds \"<\", which cmd would rewrite"},
-      {">", "holds \">\", which cmd would rewrite"},
       {"\"", "holds \"\"\", which cmd would rewrite"},
       {"\n", "holds a control character, which cmd would rewrite"},
       {"\t", "holds a control character, which cmd would rewrite"},
       {"\x7F", "holds a control character, which cmd would rewrite"},
-      {"\xC3\xA9", "holds a character outside ASCII, which cmd reads in another code page"},
   };
-  for (const auto& [character, problem] : cases) {
+  for (const auto& [character, problem] : anywhere) {
     const std::string bad = "C:\\dir" + character + "\\app.exe";
-    const auto download = check_windows_script_paths(bad, fine, fine);
-    const auto program = check_windows_script_paths(fine, bad, fine);
-    const auto lock = check_windows_script_paths(fine, fine, bad);
-    ASSERT_FALSE(download.ok() || program.ok() || lock.ok()) << character;
+    const auto download = check_windows_script_paths(bad, fine, fine, temp);
+    const auto program = check_windows_script_paths(fine, bad, fine, temp);
+    const auto lock = check_windows_script_paths(fine, fine, bad, temp);
+    const auto folder = check_windows_script_paths(fine, fine, fine, bad);
+    ASSERT_FALSE(download.ok() || program.ok() || lock.ok() || folder.ok()) << character;
     EXPECT_EQ(download.error(), "the download's path " + problem);
     EXPECT_EQ(program.error(), "the program's path " + problem);
     EXPECT_EQ(lock.error(), "the lock file's path " + problem);
+    EXPECT_EQ(folder.error(), "the temporary folder's path " + problem);
   }
+
+  // "call" doubles the carets of the script's path, which lies in the temporary folder.
+  const auto caret = check_windows_script_paths(fine, fine, fine, "C:\\Temp^1");
+  ASSERT_FALSE(caret.ok());
+  EXPECT_EQ(caret.error(), "the temporary folder's path holds \"^\", which call would double");
 }
 
 TEST(ShellQuote, SurvivesAnyPath) {
