@@ -66,27 +66,37 @@ WsClient::WsClient(std::string code)
 
 runtime::Task<std::optional<std::string>> WsClient::connect(std::string server_url) {
   auto& logger = log::get(kTarget);
-  const std::string url = session_url(server_url, code_);
-  logger.info("ws: connecting to {}", url);
+  std::string failure;
+  // Whatever the layer throws (a failed allocation, a set-up it did not turn into a failure
+  // text) is a failed connect too: the session flow must get its offline path, not lose its task.
+  try {
+    const std::string url = session_url(server_url, code_);
+    logger.info("ws: connecting to {}", url);
 
-  auto opened = co_await open_connection(url);
-  if (auto* failure = std::get_if<std::string>(&opened)) {
-    logger.error("ws: connection failed: {}", *failure);
-    co_return "WebSocket connection failed: " + *failure;
+    auto opened = co_await open_connection(url);
+    if (auto* text = std::get_if<std::string>(&opened)) {
+      failure = std::move(*text);
+    } else {
+      auto& connection = std::get<OpenedConnection>(opened);
+      logger.info("ws: connected, response status={} {}", connection.status, connection.reason);
+      {
+        auto write_half = co_await write_half_->lock();
+        *write_half = std::move(connection.write_half);
+      }
+      {
+        auto connected = co_await connected_->write();
+        *connected = true;
+      }
+      runtime::spawn(read_loop(std::move(connection.read_half), connected_, agent_connected_));
+      co_return std::nullopt;
+    }
+  } catch (const std::exception& e) {
+    failure = std::string("IO error: ") + e.what();
+  } catch (...) {
+    failure = "IO error: unknown failure";
   }
-  auto& connection = std::get<OpenedConnection>(opened);
-  logger.info("ws: connected, response status={} {}", connection.status, connection.reason);
-
-  {
-    auto write_half = co_await write_half_->lock();
-    *write_half = std::move(connection.write_half);
-  }
-  {
-    auto connected = co_await connected_->write();
-    *connected = true;
-  }
-  runtime::spawn(read_loop(std::move(connection.read_half), connected_, agent_connected_));
-  co_return std::nullopt;
+  logger.error("ws: connection failed: {}", failure);
+  co_return "WebSocket connection failed: " + failure;
 }
 
 runtime::Task<std::optional<std::string>> WsClient::send_diagnostics(

@@ -38,7 +38,8 @@ class WsClient {
   explicit WsClient(std::string code);
 
   // Opens the session URL for base server_url. On success the write half is stored, connected
-  // is true and the read loop runs. The error text begins "WebSocket connection failed: ".
+  // is true and the read loop runs. Never throws: every failure, a thrown one too, is the error
+  // text, which begins "WebSocket connection failed: ".
   runtime::Task<std::optional<std::string>> connect(std::string server_url);
 
   // One "diagnostics" message with the report's server form. Error: "Not connected",

@@ -278,7 +278,15 @@ runtime::Task<std::variant<OpenedConnection, std::string>> open_on_strand(Strand
   if (roots.certificates.empty()) co_return "IO error: " + no_roots_detail(roots.errors);
   tls::Settings settings(roots);
   if (settings.failure()) co_return "TLS error: " + *settings.failure();
-  auto c = std::make_shared<Connection<Stream>>(strand, strand, settings.stream_argument());
+  std::shared_ptr<Connection<Stream>> c;
+  std::string stream_failure;
+  // OpenSSL's stream throws from its constructor when SSL_new fails.
+  try {
+    c = std::make_shared<Connection<Stream>>(strand, strand, settings.stream_argument());
+  } catch (const boost::system::system_error& e) {
+    stream_failure = e.code().message();
+  }
+  if (!c) co_return "TLS error: cannot create the TLS stream: " + stream_failure;
   if (auto failure = tls::expect_host(c->stream().next_layer(), url.host)) {
     co_return "TLS error: " + *failure;
   }

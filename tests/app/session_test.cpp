@@ -2,6 +2,7 @@
 // application handle: the event order of the three ends and what each leaves in the state.
 #include "app/session.h"
 #include "app/commands.h"
+#include "app/session_flow.h"
 #include "collectors/json.h"
 #include "websocket/support_server_peer.h"
 #include "websocket/test_support.h"
@@ -17,49 +18,12 @@ namespace velto::app {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Flow;
 using testing::RecordingApp;
 using testing::run_sync;
+using testing::sample_report;
+using testing::statuses;
 using testing::SupportServerPeer;
-
-collectors::DiagnosticReport sample_report() {
-  collectors::DiagnosticReport report;
-  report.system.hostname = "desk-7";
-  report.collection_timestamp = "2026-12-15T18:00:00.123+00:00";
-  report.privileged = false;
-  return report;
-}
-
-struct Flow {
-  AppStateLock state{initial_app_state()};
-  websocket::ClientSlot slot =
-      std::make_shared<runtime::RwLock<std::optional<websocket::WsClient>>>();
-  std::shared_ptr<RecordingApp> app = std::make_shared<RecordingApp>();
-
-  SessionDeps deps(std::string url,
-                   std::function<collectors::DiagnosticReport()> collect = sample_report) {
-    SessionDeps d;
-    d.is_elevated = [] { return false; };
-    d.collect = std::move(collect);
-    d.server_url = std::move(url);
-    d.state = &state;
-    d.slot = slot;
-    d.poll_period = 50ms;
-    return d;
-  }
-  std::string current() { return run_sync(get_current_state(state, slot)); }
-  nlohmann::json current_json() { return nlohmann::json::parse(current()); }
-};
-
-std::vector<std::string> statuses(const std::vector<testing::Event>& events) {
-  std::vector<std::string> out;
-  for (auto& e : events) {
-    if (e.name == "diagnostic-status")
-      out.push_back(nlohmann::json::parse(e.payload)["phase"]);
-    else
-      out.push_back(e.name);
-  }
-  return out;
-}
 
 // A source that gives `good` zero values, then fails with `text`.
 RandomSource failing_after(int good, std::string text) {
@@ -157,26 +121,11 @@ TEST(Orchestrate, NothingListeningEndsOfflineWithTheReportKept) {
     port = a.local_endpoint().port();
   }
   run_sync(orchestrate(flow.app, flow.deps("ws://127.0.0.1:" + std::to_string(port))));
-  const auto events = flow.app->events();
-  EXPECT_EQ(statuses(events),
-            (std::vector<std::string>{"elevation", "collecting", "diagnostic-report", "connecting",
-                                      "diagnostic-error", "offline"}));
-  const std::string error = nlohmann::json::parse(events[4].payload)["message"];
+  const std::string error = flow.current_json()["error"];
   EXPECT_EQ(error.rfind("Connection failed: WebSocket connection failed: IO error: ", 0), 0u)
       << error;
   EXPECT_EQ(error.substr(error.size() - 32), ". Diagnostics collected locally.");
-
-  auto state = flow.current_json();
-  EXPECT_EQ(state["status"],
-            nlohmann::json::parse(
-                R"({"phase":"offline","message":"Offline -- diagnostics collected locally"})"));
-  EXPECT_EQ(state["error"], error);
-  EXPECT_FALSE(state["report"].is_null());
-  EXPECT_TRUE(state["session"].is_null());
-  EXPECT_TRUE(state["connection_status"].is_null());
-  EXPECT_FALSE(run_sync([](websocket::ClientSlot slot) -> runtime::Task<bool> {
-    co_return (co_await slot->read())->has_value();
-  }(flow.slot)));
+  flow.expect_offline_with(error);
 }
 
 TEST(Orchestrate, HandshakeRefusedWith404IsAConnectFailure) {
@@ -205,20 +154,9 @@ TEST(Orchestrate, AFailingRandomSourceEndsOfflineWithoutConnecting) {
   deps.random = failing_after(2, "secure random generator failed: no entropy");
   run_sync(orchestrate(flow.app, std::move(deps)));
 
-  const auto events = flow.app->events();
-  EXPECT_EQ(statuses(events),
-            (std::vector<std::string>{"elevation", "collecting", "diagnostic-report", "connecting",
-                                      "diagnostic-error", "offline"}));
-  const std::string expected =
+  flow.expect_offline_with(
       "Connection failed: secure random generator failed: no entropy. Diagnostics collected "
-      "locally.";
-  EXPECT_EQ(events[4].payload, R"({"message":")" + expected + R"("})");
-  auto state = flow.current_json();
-  EXPECT_EQ(state["error"], expected);
-  EXPECT_EQ(state["status"]["phase"], "offline");
-  EXPECT_FALSE(state["report"].is_null());
-  EXPECT_TRUE(state["session"].is_null());
-  EXPECT_TRUE(state["connection_status"].is_null());
+      "locally.");
   EXPECT_TRUE(log->contains(spdlog::level::warn,
                             "orchestrate: connection failed: secure random generator failed: no "
                             "entropy"));

@@ -82,6 +82,13 @@ nlohmann::json SupportServerPeer::wait_event(const std::string& name) {
   }
 }
 
+std::size_t SupportServerPeer::count_events(const std::string& name) {
+  std::lock_guard lock(lock_);
+  std::size_t count = 0;
+  for (const auto& event : events_) count += event.value("event", "") == name ? 1 : 0;
+  return count;
+}
+
 void SupportServerPeer::command(const nlohmann::json& command) {
   if (process_) write_all(command.dump() + "\n");
   wait_event("done");

@@ -30,6 +30,8 @@ class SupportServerPeer {
   // when the peer ends or nothing comes within a generous guard time.
   nlohmann::json wait_event(const std::string& name);
   void command(const nlohmann::json& command);  // and waits for its "done"
+  // How many events with this name came and were not taken; after stop(), every one it sent.
+  std::size_t count_events(const std::string& name);
 
   // Ends the peer (its connections drop) and waits for it. Idempotent.
   void stop();

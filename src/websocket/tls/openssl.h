@@ -51,15 +51,22 @@ inline std::string setup_failure(std::string what) {
 // fails the connect rather than let it go on with less checking.
 class Settings {
  public:
-  explicit Settings(const RootCertificates& roots)
-      : context_(boost::asio::ssl::context::tls_client) {
+  explicit Settings(const RootCertificates& roots) {
+    // Asio throws when SSL_CTX_new fails (a library with no ciphers, say).
+    try {
+      context_.emplace(boost::asio::ssl::context::tls_client);
+    } catch (const boost::system::system_error& e) {
+      ERR_clear_error();
+      failure_ = "cannot create the TLS context: " + e.code().message();
+      return;
+    }
     boost::system::error_code ec;
-    context_.set_verify_mode(boost::asio::ssl::verify_peer, ec);
+    context_->set_verify_mode(boost::asio::ssl::verify_peer, ec);
     if (ec) {
       failure_ = "cannot ask for the server's certificate: " + ec.message();
       return;
     }
-    X509_STORE* store = SSL_CTX_get_cert_store(context_.native_handle());
+    X509_STORE* store = SSL_CTX_get_cert_store(context_->native_handle());
     for (const auto& der : roots.certificates) {
       const auto* bytes = reinterpret_cast<const unsigned char*>(der.data());
       X509* cert = d2i_X509(nullptr, &bytes, static_cast<long>(der.size()));
@@ -77,11 +84,11 @@ class Settings {
   // Set when the context could not be set up; the detail of a "TLS error: {}".
   const std::optional<std::string>& failure() const { return failure_; }
 
-  // What the stream is built from; its SSL object keeps its own reference.
-  boost::asio::ssl::context& stream_argument() { return context_; }
+  // What the stream is built from; its SSL object keeps its own reference. Only without failure.
+  boost::asio::ssl::context& stream_argument() { return *context_; }
 
  private:
-  boost::asio::ssl::context context_;
+  std::optional<boost::asio::ssl::context> context_;
   std::optional<std::string> failure_;
 };
 
