@@ -4,8 +4,8 @@
 
 #include "platform/os_error.h"
 #include "platform/process.h"
+#include "platform/process/child_streams.h"
 #include "platform/process/inherit_list.h"
-#include "platform/thread_start.h"
 #include "platform/wide.h"
 
 #include <windows.h>
@@ -14,7 +14,7 @@
 
 #include <cstdio>
 #include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace velto::app::os {
@@ -43,12 +43,6 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
   }
   line.append(backslashes * 2, L'\\');
   line += L'"';
-}
-
-void drain(HANDLE pipe, std::string& sink) {
-  char buf[8192];
-  DWORD n = 0;
-  while (ReadFile(pipe, buf, sizeof buf, &n, nullptr) && n > 0) sink.append(buf, n);
 }
 
 }  // namespace
@@ -86,80 +80,45 @@ std::optional<ProcessOutput> run_captured(const std::string& program,
     return std::nullopt;
   }
   const std::wstring application = platform::to_wide(*path);
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
-  if (!CreatePipe(&out_read, &out_write, &inherit, 0)) {
-    start_error = platform::os_error_text(static_cast<int>(GetLastError()));
-    return std::nullopt;
-  }
-  if (!CreatePipe(&err_read, &err_write, &inherit, 0)) {
-    start_error = platform::os_error_text(static_cast<int>(GetLastError()));
-    CloseHandle(out_read);
-    CloseHandle(out_write);
-    return std::nullopt;
-  }
-  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-  HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                               OPEN_EXISTING, 0, nullptr);
 
-  // Only the child's own three handles are inherited: powershell may wait a long time for the
+  platform::ChildStreams streams;
+  if (const DWORD pipe_err = streams.open()) {
+    start_error = platform::os_error_text(static_cast<int>(pipe_err));
+    return std::nullopt;
+  }
+  // Only the child's own handles are inherited: powershell may wait a long time for the
   // elevated program, and must not keep the pipes of programs started meanwhile open. Without
   // the list it would inherit every inheritable handle of ours, so then it is not started.
-  std::vector<HANDLE> inherited = {out_write, err_write};
-  if (null_in != INVALID_HANDLE_VALUE) inherited.push_back(null_in);
   platform::InheritList inherit_only;
-  const DWORD list_err = platform::prepare_inherit_list(inherit_only, std::move(inherited));
+  const DWORD list_err = platform::prepare_inherit_list(inherit_only, streams.child_ends());
+  STARTUPINFOEXW si = streams.startup_info(inherit_only);
 
   // Standard error is drained on a thread of its own, started before the child so that a
   // thread that cannot start leaves no powershell behind; with no child it ends at once.
-  ProcessOutput output;
-  std::thread err_thread;
+  // Everything that can throw is built above it.
   try {
-    err_thread = platform::start_thread([&] { drain(err_read, output.stderr_text); });
+    streams.start_reader(true);
   } catch (const std::system_error& error) {
-    CloseHandle(out_read);
-    CloseHandle(out_write);
-    CloseHandle(err_read);
-    CloseHandle(err_write);
-    if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);
     start_error = error.what();
     return std::nullopt;
   }
 
-  STARTUPINFOEXW si{};
-  si.StartupInfo.cb = sizeof(STARTUPINFOEXW);
-  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  si.StartupInfo.hStdInput = null_in;
-  si.StartupInfo.hStdOutput = out_write;
-  si.StartupInfo.hStdError = err_write;
-  si.lpAttributeList = inherit_only.get();
   PROCESS_INFORMATION pi{};
   const BOOL started =
       list_err == 0 && CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
                                       CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
                                       nullptr, &si.StartupInfo, &pi);
   const DWORD start_err = list_err != 0 ? list_err : GetLastError();
-  CloseHandle(out_write);
-  CloseHandle(err_write);
-  if (null_in != INVALID_HANDLE_VALUE) CloseHandle(null_in);
+  streams.close_child_ends();
   if (!started) {
-    err_thread.join();
-    CloseHandle(out_read);
-    CloseHandle(err_read);
     start_error = platform::os_error_text(static_cast<int>(start_err));
     return std::nullopt;
   }
-  drain(out_read, output.stdout_text);
-  err_thread.join();
-  CloseHandle(out_read);
-  CloseHandle(err_read);
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  ProcessOutput output;
   DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  streams.finish(pi, output.stdout_text, code);
   output.exit_code = static_cast<int>(code);
+  output.stderr_text = std::move(streams.error_text());
   return output;
 }
 
