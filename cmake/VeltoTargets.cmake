@@ -43,8 +43,11 @@ function(velto_test name)
     list(APPEND properties ENVIRONMENT ${ARG_ENVIRONMENT})
   endif()
   if(VELTO_TARGET_WINDOWS)
+    # Under Wine a program that crashes may still exit with 0: only GoogleTest's own summary
+    # counts.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ${properties})
+    set_tests_properties(${name} PROPERTIES ${properties}
+      PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]" FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
   else()
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
