@@ -40,34 +40,40 @@ std::optional<std::string> to_code_page(std::wstring_view text, unsigned code_pa
   return bytes;
 }
 
+namespace {
+
+// The path's bytes in the code page, or the error that names it.
+Expected<std::string> path_in(const std::filesystem::path& path, const char* name,
+                              unsigned code_page) {
+  auto bytes = to_code_page(path.native(), code_page);
+  if (!bytes) {
+    return fail(std::string(name) + "holds a character that code page " +
+                std::to_string(code_page) + " cannot hold");
+  }
+  return std::move(*bytes);
+}
+
+}  // namespace
+
 Expected<std::string> windows_swap_script_in(const std::filesystem::path& download,
                                              const std::filesystem::path& exe,
                                              const std::filesystem::path& lock,
                                              unsigned code_page) {
-  const std::pair<const char*, const std::filesystem::path*> paths[] = {
-      {"the program's path ", &exe},
-      {"the download's path ", &download},
-      {"the lock file's path ", &lock}};
-  std::string bytes[3];
-  for (std::size_t i = 0; i < 3; ++i) {
-    auto converted = to_code_page(paths[i].second->native(), code_page);
-    if (!converted) {
-      return fail(std::string(paths[i].first) + "holds a character that code page " +
-                  std::to_string(code_page) + " cannot hold");
-    }
-    bytes[i] = std::move(*converted);
-  }
-  const std::string& exe_bytes = bytes[0];
-  const std::string& download_bytes = bytes[1];
-  const std::string& lock_bytes = bytes[2];
-  // The folder is part of the lock's path, so it converts too.
-  const auto folder = to_code_page(lock.parent_path().native(), code_page);
-  if (const auto checked = check_windows_script_paths(download_bytes, exe_bytes, lock_bytes,
-                                                      folder.value_or(std::string()));
+  const auto exe_bytes = path_in(exe, "the program's path ", code_page);
+  if (!exe_bytes) return fail(exe_bytes.error());
+  const auto download_bytes = path_in(download, "the download's path ", code_page);
+  if (!download_bytes) return fail(download_bytes.error());
+  const auto lock_bytes = path_in(lock, "the lock file's path ", code_page);
+  if (!lock_bytes) return fail(lock_bytes.error());
+  // The folder begins the lock's path, so it converts whenever the lock does.
+  const std::string folder_bytes =
+      to_code_page(lock.parent_path().native(), code_page).value_or(std::string());
+  if (const auto checked =
+          check_windows_script_paths(*download_bytes, *exe_bytes, *lock_bytes, folder_bytes);
       !checked) {
     return fail(checked.error());
   }
-  return windows_swap_script(download_bytes, exe_bytes, lock_bytes);
+  return windows_swap_script(*download_bytes, *exe_bytes, *lock_bytes);
 }
 
 }  // namespace velto::updater
