@@ -25,7 +25,7 @@ endfunction()
 
 # velto_test(NAME SOURCES ... LIBS ... [TIMEOUT s] [ENVIRONMENT VAR=value]): a GoogleTest
 # program registered with CTest; ENVIRONMENT is in the program's environment from its start.
-# On the Windows target the program runs under Wine as a single test.
+# On the Windows target the program runs under Wine as a single test (scripts/wine-test.sh).
 function(velto_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT;ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -43,11 +43,12 @@ function(velto_test name)
     list(APPEND properties ENVIRONMENT ${ARG_ENVIRONMENT})
   endif()
   if(VELTO_TARGET_WINDOWS)
-    # Under Wine a program that crashes may still exit with 0: only GoogleTest's own summary
-    # counts.
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ${properties}
-      PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]" FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+    # Under Wine a program that crashes may still exit with 0, and one may crash after its
+    # summary: the runner wants exit status 0 and GoogleTest's passed summary, with no failed
+    # line. (A pass expression would make CTest ignore the exit status.)
+    add_test(NAME ${name}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-test.sh ${VELTO_WINEPREFIX} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ${properties})
   else()
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})

@@ -1,5 +1,5 @@
-// check_for_updates step by step: lock, stale download, manifest, version, whether the swap
-// can happen, download, signature, swap, exit.
+// check_for_updates step by step: lock, stale download, manifest, version, whether the
+// download can be written and swapped in, download, signature, swap, exit.
 #include "updater/check.h"
 
 #include <optional>
@@ -118,24 +118,26 @@ void check_for_updates(app::AppHandle& app, const UpdaterSettings& settings) {
   const std::string& url = entry->second.url;
   log.info("updater: update {} available, downloading {}", offered->to_string(), url);
 
-  // An update that could never be swapped in is not fetched: no lock, no download, nothing
-  // beside the program, where every start would fetch it again.
   const auto exe = settings.current_exe();
-  if (exe) {
-    if (const auto plan = plan_swap(new_exe_path(exe.value()), exe.value(), settings); !plan) {
-      log.warn("updater: failed to swap executable ({})", plan.error());
-      return;
-    }
-  }
-
-  // From here on a failure leaves the lock in place, so restarts keep off for a minute.
-  if (lock) (void)write_file(*lock, std::to_string(process_id()));
-
   if (!exe) {
+    if (lock) (void)write_file(*lock, std::to_string(process_id()));
     log.warn("updater: could not get current exe path ({})", exe.error());
     return;
   }
   const auto download_path = new_exe_path(exe.value());
+
+  // Whatever would stop the download from being written or swapped in is found before it is
+  // fetched: nothing is downloaded or left beside the program, and the program never exits
+  // for a swap that cannot happen. This takes the lock; from here on a failure leaves it in
+  // place, so restarts keep off for a minute.
+  if (const auto blocked = prepare_update(download_path, exe.value(), settings)) {
+    if (blocked->step == UpdateBlocked::Step::write_new_exe) {
+      log.warn("updater: failed to write new exe ({})", blocked->error);
+    } else {
+      log.warn("updater: failed to swap executable ({})", blocked->error);
+    }
+    return;
+  }
 
   const auto download = http_get(url, settings.ca_file);
   if (download.outcome == HttpResult::Outcome::request_failed) {

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "updater/files.h"
 #include "updater/swap_script.h"
 
 namespace velto::updater {
@@ -65,11 +66,10 @@ Expected<std::string> windows_swap_script_in(const std::filesystem::path& downlo
   if (!download_bytes) return fail(download_bytes.error());
   const auto lock_bytes = path_in(lock, "the lock file's path ", code_page);
   if (!lock_bytes) return fail(lock_bytes.error());
-  // The folder begins the lock's path, so it converts whenever the lock does.
-  const std::string folder_bytes =
-      to_code_page(lock.parent_path().native(), code_page).value_or(std::string());
-  if (const auto checked =
-          check_windows_script_paths(*download_bytes, *exe_bytes, *lock_bytes, folder_bytes);
+  // The folder goes in by its characters: in code pages 932, 936 and 950 the second byte of
+  // a character such as タ (83 5E) is the byte of '^'.
+  if (const auto checked = check_windows_script_paths(*download_bytes, *exe_bytes, *lock_bytes,
+                                                      path_text(lock.parent_path()));
       !checked) {
     return fail(checked.error());
   }

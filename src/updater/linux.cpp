@@ -34,6 +34,31 @@ Expected<std::filesystem::path> temp_folder() {
   return private_folder(std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), ::geteuid());
 }
 
+Status check_can_write_over(const std::filesystem::path& file) {
+  // The effective user's permission, as the detached script will have it; the kernel also
+  // answers for the immutable flag and a read-only mount here.
+  if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+    return fail(std::generic_category().message(errno));
+  }
+  return success();
+}
+
+Status check_can_create(const std::filesystem::path& file) {
+  const int created = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (created >= 0) {
+    ::close(created);
+    ::unlink(file.c_str());
+    return success();
+  }
+  if (errno != EEXIST) return fail(std::generic_category().message(errno));
+  // A file is there already (a leftover the clean-up could not remove): the download
+  // replaces it, so it must open for writing. Opened without truncating, it stays as it is.
+  const int existing = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (existing < 0) return fail(std::generic_category().message(errno));
+  ::close(existing);
+  return success();
+}
+
 std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
 
 std::string swap_script_name(std::uint32_t pid) {

@@ -27,6 +27,17 @@ Expected<std::filesystem::path> current_exe();
 // write (see private_folder.h), or why there is none.
 Expected<std::filesystem::path> temp_folder();
 
+// Whether this user may write over the file, as the swap script will once the program has
+// ended; else the system's text. Windows: the read-only attribute and the file's security
+// (the running image cannot be opened for writing, so no open can tell). Linux: write
+// permission for the effective user, which also refuses an immutable file and a read-only
+// file system.
+Status check_can_write_over(const std::filesystem::path& file);
+
+// Whether a file can be created at this path, or an existing one replaced; else the system's
+// text. Found by creating it and leaving nothing behind.
+Status check_can_create(const std::filesystem::path& file);
+
 std::uint32_t process_id();
 
 // The swap script's file name for this process id.

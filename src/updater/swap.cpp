@@ -2,6 +2,7 @@
 #include "updater/swap.h"
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -34,7 +35,29 @@ Expected<SwapPlan> plan_swap(const std::filesystem::path& download,
   }
   auto text = swap_script_text(download, exe, lock_path(temp));
   if (!text) return fail("write cmd failed: " + text.error());
+  // The script's copy would fail every attempt after the program had exited for it.
+  if (const auto writable = check_can_write_over(exe); !writable) {
+    return fail("the program's file cannot be written: " + writable.error());
+  }
   return SwapPlan{temp / swap_script_name(process_id()), std::move(text.value())};
+}
+
+std::optional<UpdateBlocked> prepare_update(const std::filesystem::path& download,
+                                            const std::filesystem::path& exe,
+                                            const UpdaterSettings& settings) {
+  using Step = UpdateBlocked::Step;
+  if (const auto creatable = check_can_create(download); !creatable) {
+    return UpdateBlocked{Step::write_new_exe, creatable.error()};
+  }
+  if (const auto plan = plan_swap(download, exe, settings); !plan) {
+    return UpdateBlocked{Step::swap_executable, plan.error()};
+  }
+  // plan_swap has made sure of the folder.
+  const auto lock = lock_path(settings.temp_dir.value());
+  if (const auto locked = write_file(lock, std::to_string(process_id())); !locked) {
+    return UpdateBlocked{Step::swap_executable, "write cmd failed: " + locked.error()};
+  }
+  return std::nullopt;
 }
 
 Status swap_executable(const std::filesystem::path& download, const UpdaterSettings& settings) {

@@ -125,8 +125,8 @@ std::string swap_start_command(std::string_view cmd, std::string_view script) {
   // Windows paths cannot hold a double quote, so plain quotes suffice.
   std::string line;
   for (const std::string_view part :
-       {std::string_view("\""), cmd, std::string_view("\" /C start \"\" /min \""), cmd,
-        std::string_view("\" /C call \""), script, std::string_view("\"")}) {
+       {std::string_view("\""), cmd, std::string_view("\" /D /C start \"\" /min \""), cmd,
+        std::string_view("\" /D /C call \""), script, std::string_view("\"")}) {
     line += part;
   }
   return line;

@@ -18,13 +18,14 @@ inline constexpr int kSwapAttempts = 30;
 std::string windows_swap_script(std::string_view download, std::string_view exe,
                                 std::string_view lock);
 
-// Whether the paths survive cmd's reading of the script. They arrive as the bytes cmd reads,
-// in its code page. Every path is quoted there, so of cmd's specials only these remain: '%',
-// which it expands on every line, and '!', which the delayed expansion of line 2 expands; a
-// '"' or a control character breaks the line; and "call" doubles every '^' of the script's
-// own path, which lies in the temporary folder. A path that holds one of them names another
-// file, so the copy could never succeed while the program had already exited for it. The
-// error says which path and why.
+// Whether the paths survive cmd's reading of the script. The three paths arrive as the bytes
+// cmd reads, in its code page; the temporary folder as UTF-8 text, since the script's own path
+// in it reaches cmd in UTF-16 on the command line. Every path is quoted in the script, so of
+// cmd's specials only these remain: '%', which it expands on every line, and '!', which the
+// delayed expansion of line 2 expands; a '"' or a control character breaks the line; and
+// "call" doubles every '^' of the script's own path. A path that holds one of them names
+// another file, so the copy could never succeed while the program had already exited for it.
+// The error says which path and why.
 Status check_windows_script_paths(std::string_view download, std::string_view exe,
                                   std::string_view lock, std::string_view temp_folder);
 
@@ -39,7 +40,8 @@ std::string shell_quote(std::string_view text);
 // The command line that runs the Windows script: the cmd.exe named by its full path starts
 // a second one minimised, which runs the script. start takes a first quoted word for the
 // window title, hence the empty one; "call" keeps the quotes around the script's path, which
-// cmd /C strips when the path holds white space and one of ()@.
+// cmd /C strips when the path holds white space and one of ()@. /D keeps the user's AutoRun
+// commands out of both: a "chcp 65001" there would make cmd misread the script's bytes.
 std::string swap_start_command(std::string_view cmd, std::string_view script);
 
 }  // namespace velto::updater

@@ -1,5 +1,6 @@
 // The Windows layer of the updater: the module path, the temporary folder, and the swap
-// script started through the system's cmd.exe, which starts a second one minimised.
+// script started through the system's cmd.exe, which starts a second one minimised, and what
+// the swap's copy needs of the program's file and folder.
 #include <windows.h>
 
 #include <vector>
@@ -36,6 +37,80 @@ Expected<std::filesystem::path> temp_folder() {
   const DWORD length = ::GetTempPathW(MAX_PATH + 2, buffer);
   if (length == 0 || length > MAX_PATH + 1) return std::filesystem::path(L"C:\\Windows\\Temp");
   return std::filesystem::path(std::wstring(buffer, length));
+}
+
+namespace {
+
+// Whether the process's own token may open the object for this access under its security
+// descriptor; the system's text when not.
+Status check_access(const std::filesystem::path& file, DWORD access) {
+  const SECURITY_INFORMATION parts =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD size = 0;
+  ::GetFileSecurityW(file.c_str(), parts, nullptr, 0, &size);
+  if (size == 0) return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+  std::vector<unsigned char> descriptor(size);
+  if (!::GetFileSecurityW(file.c_str(), parts, descriptor.data(), size, &size)) {
+    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+  }
+  // AccessCheck takes an impersonation token, not the primary one.
+  HANDLE process_token = nullptr;
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token)) {
+    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+  }
+  const BOOL duplicated = ::DuplicateToken(process_token, SecurityImpersonation, &token);
+  const DWORD duplicate_error = ::GetLastError();
+  ::CloseHandle(process_token);
+  if (!duplicated) return fail(platform::os_error_text(static_cast<int>(duplicate_error)));
+
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                          FILE_ALL_ACCESS};
+  PRIVILEGE_SET privileges{};
+  DWORD privileges_size = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  const BOOL checked = ::AccessCheck(descriptor.data(), token, access, &mapping, &privileges,
+                                     &privileges_size, &granted, &allowed);
+  const DWORD check_error = ::GetLastError();
+  ::CloseHandle(token);
+  if (!checked) return fail(platform::os_error_text(static_cast<int>(check_error)));
+  if (!allowed) return fail(platform::os_error_text(ERROR_ACCESS_DENIED));
+  return success();
+}
+
+}  // namespace
+
+Status check_can_write_over(const std::filesystem::path& file) {
+  const DWORD attributes = ::GetFileAttributesW(file.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+  }
+  // copy /Y does not write over a read-only file.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return fail("it is marked read-only");
+  return check_access(file, FILE_WRITE_DATA);
+}
+
+Status check_can_create(const std::filesystem::path& file) {
+  // Deleted by the system when closed, even should this process die first.
+  HANDLE created = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (created != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(created);
+    return success();
+  }
+  const DWORD error = ::GetLastError();
+  if (error != ERROR_FILE_EXISTS) return fail(platform::os_error_text(static_cast<int>(error)));
+  // A leftover the clean-up could not remove: the download replaces it, so it must open for
+  // writing. Opened without truncating, it stays as it is.
+  HANDLE existing = ::CreateFileW(file.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing == INVALID_HANDLE_VALUE) {
+    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+  }
+  ::CloseHandle(existing);
+  return success();
 }
 
 std::uint32_t process_id() { return static_cast<std::uint32_t>(::GetCurrentProcessId()); }

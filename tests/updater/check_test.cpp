@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "log/log.h"
 #include "support.h"
+#include "unwritable.h"
 #include "updater/check.h"
 #include "updater/files.h"
 #include "updater/platform.h"
@@ -249,6 +252,86 @@ TEST_F(UpdateCheck, AnUpdateThatCannotBeSwappedInIsNotDownloaded) {
   EXPECT_THAT(app.exit_codes, IsEmpty());
   EXPECT_EQ(read_bytes(planted_lock), "theirs");
   EXPECT_EQ(std::distance(fs::directory_iterator(planted), fs::directory_iterator()), 1);
+}
+
+TEST_F(UpdateCheck, WhatWouldStopTheSwapIsFoundBeforeTheDownload) {
+  // Each of these used to be found only after the download; a program file that cannot be
+  // written even let the program exit for a swap that then gave up.
+  std::unique_ptr<Unwritable> held;
+  std::vector<std::string> not_staged;
+  const auto unwritable = [&](const fs::path& path,
+                              std::initializer_list<Unwritable::Means> means) {
+    held = std::make_unique<Unwritable>(path, means);
+    if (!held->staged()) not_staged.push_back(path.filename().string() + ": " + held->why_not());
+    return held->staged();
+  };
+  using Means = Unwritable::Means;
+  struct Case {
+    const char* name;
+    std::function<bool()> stage;  // false when this machine cannot stage it
+    std::function<std::string()> last_line;
+  };
+  const Case cases[] = {
+      {"program file immutable or on a read-only mount",
+       [&] {
+         return unwritable(exe, {Means::immutable_flag, Means::read_only_mount});
+       },
+       [&] {
+         return "warn updater: failed to swap executable (the program's file cannot be "
+                "written: " +
+                held->refusal() + ")";
+       }},
+      {"program file of mode 0555",
+       [&] {
+         // Root writes over it anyway, and so would the swap.
+         fs::permissions(exe, fs::perms(0555), fs::perm_options::replace);
+         return ::geteuid() != 0;
+       },
+       [] {
+         return std::string(
+             "warn updater: failed to swap executable (the program's file cannot "
+             "be written: Permission denied)");
+       }},
+      {"program folder on a read-only mount",
+       [&] { return unwritable(exe.parent_path(), {Means::read_only_mount}); },
+       [] { return std::string("warn updater: failed to write new exe (Read-only file system)"); }},
+      {"a folder at the lock's name",
+       [&] {
+         // Old enough to count as stale, and not empty, so it cannot be cleared away.
+         fs::create_directories(lock() / "inside");
+         fs::last_write_time(lock(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+         return true;
+       },
+       [] {
+         return std::string(
+             "warn updater: failed to swap executable (write cmd failed: Is a directory)");
+       }},
+  };
+  serve_manifest("0.0.16");
+  serve_signed_download(key);
+  for (const auto& c : cases) {
+    if (!c.stage()) {
+      held.reset();
+      continue;
+    }
+    const auto requests_before = server.requests();
+    EXPECT_THAT(run(), ElementsAre(kStart, available_line("0.0.16", server.url(kDownloadRoute)),
+                                   c.last_line()))
+        << c.name;
+    EXPECT_EQ(server.requests(), requests_before + "GET " + kManifestPath + "\n") << c.name;
+    EXPECT_FALSE(fs::exists(new_exe())) << c.name;
+    EXPECT_FALSE(fs::is_regular_file(lock())) << c.name;
+    EXPECT_THAT(app.exit_codes, IsEmpty()) << c.name;
+    held.reset();
+    make_executable(exe);
+    fs::remove_all(lock());
+    fs::remove(new_exe());
+  }
+  if (!not_staged.empty()) {
+    std::string reasons;
+    for (const auto& reason : not_staged) reasons += reason + "\n";
+    GTEST_SKIP() << "not staged on this machine:\n" << reasons;
+  }
 }
 
 TEST_F(UpdateCheck, LegacySignaturesAreAccepted) {

@@ -37,6 +37,8 @@ TEST(CmdCodePage, PathsGoInAsCmdReadsThemOrAreRefused) {
       {437, L"C:\\R&D (new)", L"C:\\Temp", "C:\\R&D (new)"},
       {437, L"C:\\R&D (new)", L"C:\\Temp^1", "",
        "the temporary folder's path holds \"^\", which call would double"},
+      {932, L"C:\\Apps", L"C:\\Temp^1", "",
+       "the temporary folder's path holds \"^\", which call would double"},
       {437, L"C:\\Apps", L"C:\\Temp!", "",
        "the lock file's path holds \"!\", which cmd would rewrite"},
       {437, L"C:\\Apps", L"C:\\Users\\\u0141ukasz\\Temp", "",
@@ -61,6 +63,19 @@ TEST(CmdCodePage, PathsGoInAsCmdReadsThemOrAreRefused) {
       EXPECT_EQ(script.error(), c.error);
     }
   }
+}
+
+TEST(CmdCodePage, ACaretIsJudgedOnCharactersNotBytes) {
+  // In code pages 932, 936 and 950 a character's second byte may be that of '^': in 932, タ
+  // is 83 5E. Only the call line, which reaches cmd as UTF-16, doubles carets.
+  const fs::path folder = L"C:\\Users\\\u30BF\u30CA\u30AB\\AppData\\Local\\Temp";
+  const auto script = windows_swap_script_in(L"C:\\Apps\\Velto.new.exe", L"C:\\Apps\\Velto.exe",
+                                             folder / L"velto-diagnostic-update.lock", 932);
+  ASSERT_TRUE(script.ok()) << script.error();
+  EXPECT_EQ(script.value(),
+            windows_swap_script("C:\\Apps\\Velto.new.exe", "C:\\Apps\\Velto.exe",
+                                "C:\\Users\\\x83\x5E\x83\x69\x83\x4A"
+                                "\\AppData\\Local\\Temp\\velto-diagnostic-update.lock"));
 }
 
 TEST(CmdCodePage, TextWithoutAnExactEqualHasNoBytes) {

@@ -275,6 +275,30 @@ TEST_F(WindowsSwapScript, RefusesPathsTheScriptCannotCarry) {
   }
 }
 
+TEST_F(WindowsSwapScript, AReadOnlyProgramIsRefusedBeforeItsDownload) {
+  // The script's copy could never write over it: the program must not exit for that swap.
+  const fs::path folder = root / "Read only";
+  const fs::path temp = root / "Temp";
+  fs::create_directories(folder);
+  fs::create_directories(temp);
+  const fs::path program = folder / "Velto Diagnostic.exe";
+  fs::copy_file(build_file(VELTO_SWAP_STARTER), program);
+  ASSERT_TRUE(SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_READONLY));
+  const fs::path served = root / "served.exe";
+  fs::copy_file(build_file(VELTO_MARKER_APP), served);
+
+  const DWORD code = run_and_wait(L"\"" + program.wstring() + L"\" \"" + temp.wstring() + L"\" \"" +
+                                  served.wstring() + L"\"");
+  SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(code, 1u) << "it went on to swap";
+  EXPECT_EQ(read_bytes(temp / "result.txt"),
+            "the program's file cannot be written: it is marked read-only");
+  EXPECT_FALSE(fs::exists(new_exe_path(program))) << "it was downloaded";
+  EXPECT_FALSE(fs::exists(lock_path(temp)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp), fs::directory_iterator()), 1);
+  EXPECT_EQ(read_bytes(program), read_bytes(build_file(VELTO_SWAP_STARTER)));
+}
+
 TEST(WindowsLayer, KnowsItsExecutableAndTemporaryFolder) {
   const auto exe = current_exe();
   ASSERT_TRUE(exe.ok()) << exe.error();

@@ -77,6 +77,14 @@ TEST(WindowsScriptPaths, RefusesOnlyWhatTheScriptCannotCarry) {
   EXPECT_EQ(caret.error(), "the temporary folder's path holds \"^\", which call would double");
 }
 
+TEST(SwapStartCommand, BothInterpretersSkipAutoRunCommands) {
+  // An AutoRun "chcp 65001" would make cmd read the script's OEM bytes as UTF-8.
+  const std::string cmd = "C:\\Windows\\system32\\cmd.exe";
+  EXPECT_EQ(swap_start_command(cmd, "C:\\Users\\Jo Doe\\Temp\\velto-diagnostic-update-42.cmd"),
+            "\"" + cmd + "\" /D /C start \"\" /min \"" + cmd +
+                "\" /D /C call \"C:\\Users\\Jo Doe\\Temp\\velto-diagnostic-update-42.cmd\"");
+}
+
 TEST(ShellQuote, SurvivesAnyPath) {
   EXPECT_EQ(shell_quote("/tmp/a b"), "'/tmp/a b'");
   EXPECT_EQ(shell_quote("it's"), "'it'\\''s'");
