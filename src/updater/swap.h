@@ -40,7 +40,8 @@ std::optional<UpdateBlocked> prepare_update(const std::filesystem::path& downloa
                                             const UpdaterSettings& settings);
 
 // Writes the swap script to the temporary folder and starts it. The error texts are
-// "current_exe failed: ...", "write cmd failed: ..." and "spawn cmd failed: ...".
+// "current_exe failed: ...", those of plan_swap, "write cmd failed: ..." and
+// "spawn cmd failed: ...".
 Status swap_executable(const std::filesystem::path& download, const UpdaterSettings& settings);
 
 }  // namespace velto::updater
