@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/os_error.h"
+#include "platform/process/owned_handle.h"
 #include "platform/wide.h"
 #include "updater/cmd_code_page.h"
 #include "updater/files.h"
@@ -13,6 +14,12 @@
 #include "updater/swap_script.h"
 
 namespace velto::updater {
+namespace {
+
+// The failure for the calling thread's last Win32 error.
+Failure last_error() { return fail(platform::os_error_text(static_cast<int>(::GetLastError()))); }
+
+}  // namespace
 
 std::optional<std::string> platform_key() {
   const auto arch = architecture_name();
@@ -25,7 +32,7 @@ Expected<std::filesystem::path> current_exe() {
   while (true) {
     const DWORD length =
         ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+    if (length == 0) return last_error();
     if (length < buffer.size()) return std::filesystem::path(std::wstring(buffer.data(), length));
     if (buffer.size() >= 32768) return fail(platform::os_error_text(ERROR_INSUFFICIENT_BUFFER));
     buffer.resize(buffer.size() * 2);
@@ -48,21 +55,19 @@ Status check_access(const std::filesystem::path& file, DWORD access) {
       OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
   DWORD size = 0;
   ::GetFileSecurityW(file.c_str(), parts, nullptr, 0, &size);
-  if (size == 0) return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+  if (size == 0) return last_error();
   std::vector<unsigned char> descriptor(size);
   if (!::GetFileSecurityW(file.c_str(), parts, descriptor.data(), size, &size)) {
-    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+    return last_error();
   }
   // AccessCheck takes an impersonation token, not the primary one.
-  HANDLE process_token = nullptr;
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process_token)) {
-    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &raw)) {
+    return last_error();
   }
-  const BOOL duplicated = ::DuplicateToken(process_token, SecurityImpersonation, &token);
-  const DWORD duplicate_error = ::GetLastError();
-  ::CloseHandle(process_token);
-  if (!duplicated) return fail(platform::os_error_text(static_cast<int>(duplicate_error)));
+  const platform::OwnedHandle process_token(raw);
+  if (!::DuplicateToken(process_token.get(), SecurityImpersonation, &raw)) return last_error();
+  const platform::OwnedHandle token(raw);
 
   GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
                           FILE_ALL_ACCESS};
@@ -70,11 +75,10 @@ Status check_access(const std::filesystem::path& file, DWORD access) {
   DWORD privileges_size = sizeof privileges;
   DWORD granted = 0;
   BOOL allowed = FALSE;
-  const BOOL checked = ::AccessCheck(descriptor.data(), token, access, &mapping, &privileges,
-                                     &privileges_size, &granted, &allowed);
-  const DWORD check_error = ::GetLastError();
-  ::CloseHandle(token);
-  if (!checked) return fail(platform::os_error_text(static_cast<int>(check_error)));
+  if (!::AccessCheck(descriptor.data(), token.get(), access, &mapping, &privileges,
+                     &privileges_size, &granted, &allowed)) {
+    return last_error();
+  }
   if (!allowed) return fail(platform::os_error_text(ERROR_ACCESS_DENIED));
   return success();
 }
@@ -83,9 +87,7 @@ Status check_access(const std::filesystem::path& file, DWORD access) {
 
 Status check_can_write_over(const std::filesystem::path& file) {
   const DWORD attributes = ::GetFileAttributesW(file.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
-  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
   // copy /Y does not write over a read-only file.
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return fail("it is marked read-only");
   return check_access(file, FILE_WRITE_DATA);
@@ -93,23 +95,17 @@ Status check_can_write_over(const std::filesystem::path& file) {
 
 Status check_can_create(const std::filesystem::path& file) {
   // Deleted by the system when closed, even should this process die first.
-  HANDLE created = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (created != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(created);
-    return success();
-  }
-  const DWORD error = ::GetLastError();
-  if (error != ERROR_FILE_EXISTS) return fail(platform::os_error_text(static_cast<int>(error)));
+  const platform::OwnedHandle created(
+      ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (created) return success();
+  if (::GetLastError() != ERROR_FILE_EXISTS) return last_error();
   // A leftover the clean-up could not remove: the download replaces it, so it must open for
   // writing. Opened without truncating, it stays as it is.
-  HANDLE existing = ::CreateFileW(file.c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (existing == INVALID_HANDLE_VALUE) {
-    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
-  }
-  ::CloseHandle(existing);
+  const platform::OwnedHandle existing(::CreateFileW(
+      file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!existing) return last_error();
   return success();
 }
 
@@ -153,7 +149,7 @@ Status start_swap_script(const std::filesystem::path& script) {
   PROCESS_INFORMATION process{};
   if (!::CreateProcessW(cmd.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         system_folder.c_str(), &startup, &process)) {
-    return fail(platform::os_error_text(static_cast<int>(::GetLastError())));
+    return last_error();
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);

@@ -15,12 +15,12 @@
 namespace velto::websocket {
 namespace {
 
+using testing::kWsLogTarget;
 using testing::LogCapture;
 using testing::run_sync;
 using testing::SupportServerPeer;
 using testing::tls_fixture;
 
-constexpr const char* kTarget = "velto_diagnostic_lib::websocket";
 constexpr const char* kCode = "ABC234";
 
 collectors::DiagnosticReport sample_report() {
@@ -96,7 +96,7 @@ TEST(ReasonPhrase, StandardPhraseOrUnknownMarker) {
 }
 
 TEST(WsClient, ConnectsWithExactlyTheFiveHeadersAndSendsOneDiagnosticsMessage) {
-  auto log = LogCapture::attach(kTarget);
+  auto log = LogCapture::attach(kWsLogTarget);
   SupportServerPeer peer;
   WsClient client(kCode);
   EXPECT_EQ(status_of(client).connected, false);
@@ -154,7 +154,7 @@ void sync(SupportServerPeer& peer, LogCapture& log, int n) {
 }
 
 TEST(WsClient, StatusMessagesMoveAgentConnectedAndEverythingElseIsIgnored) {
-  auto log = LogCapture::attach(kTarget);
+  auto log = LogCapture::attach(kWsLogTarget);
   SupportServerPeer peer;
   WsClient client(kCode);
   ASSERT_FALSE(run_sync(client.connect(peer.base_url())));
@@ -215,7 +215,7 @@ void expect_send_on_a_closed_connection_fails(WsClient& client, LogCapture& log)
 }
 
 TEST(WsClient, CloseFrameEndsTheReadLoopAndKeepsAgentConnected) {
-  auto log = LogCapture::attach(kTarget);
+  auto log = LogCapture::attach(kWsLogTarget);
   SupportServerPeer peer;
   WsClient client(kCode);
   ASSERT_FALSE(run_sync(client.connect(peer.base_url())));
@@ -238,7 +238,7 @@ TEST(WsClient, CloseFrameEndsTheReadLoopAndKeepsAgentConnected) {
 void expect_close_frame_ends_the_read_loop(SupportServerPeer& peer, const std::string& base_url) {
   for (const char* command : {"close_and_hold", "close_and_drop"}) {
     SCOPED_TRACE(command);
-    auto log = LogCapture::attach(kTarget);
+    auto log = LogCapture::attach(kWsLogTarget);
     WsClient client(kCode);
     ASSERT_FALSE(run_sync(client.connect(base_url)));
     ASSERT_FALSE(run_sync(client.send_diagnostics(sample_report())));
@@ -258,7 +258,7 @@ TEST(WsClient, CloseFrameEndsTheReadLoopWhileThePeerHoldsTcp) {
 }
 
 TEST(WsClient, EmptyCloseFrameIsLoggedWithAMarker) {
-  auto log = LogCapture::attach(kTarget);
+  auto log = LogCapture::attach(kWsLogTarget);
   SupportServerPeer peer;
   WsClient client(kCode);
   ASSERT_FALSE(run_sync(client.connect(peer.base_url())));
@@ -269,7 +269,7 @@ TEST(WsClient, EmptyCloseFrameIsLoggedWithAMarker) {
 }
 
 TEST(WsClient, DroppedConnectionIsAReadError) {
-  auto log = LogCapture::attach(kTarget);
+  auto log = LogCapture::attach(kWsLogTarget);
   SupportServerPeer peer;
   WsClient client(kCode);
   ASSERT_FALSE(run_sync(client.connect(peer.base_url())));
@@ -283,7 +283,7 @@ TEST(WsClient, DroppedConnectionIsAReadError) {
 }
 
 TEST(WsClient, HandshakeAnsweredWith404) {
-  auto log = LogCapture::attach(kTarget);
+  auto log = LogCapture::attach(kWsLogTarget);
   SupportServerPeer peer({"--reject", "404"});
   WsClient client(kCode);
   auto failed = run_sync(client.connect(peer.base_url()));
@@ -319,7 +319,7 @@ TEST(WsClient, ConnectFailuresUseTheFailureForms) {
 }
 
 TEST(WsClient, SendWithoutConnectionIsNotConnected) {
-  auto log = LogCapture::attach(kTarget);
+  auto log = LogCapture::attach(kWsLogTarget);
   WsClient client(kCode);
   auto failed = run_sync(client.send_diagnostics(sample_report()));
   ASSERT_TRUE(failed);
@@ -348,7 +348,7 @@ class WsClientTls : public ::testing::Test {
     connected_ = connected_ || !failed;
     co_return failed;
   }
-  std::shared_ptr<LogCapture> log_ = LogCapture::attach(kTarget);
+  std::shared_ptr<LogCapture> log_ = LogCapture::attach(kWsLogTarget);
   std::optional<SupportServerPeer> peer_{
       std::in_place, std::vector<std::string>{"--tls", tls_fixture("localhost.pem"),
                                               tls_fixture("localhost.key")}};

@@ -21,7 +21,7 @@ runtime::Task<void> store(ClientSlot slot, WsClient client) {
 }
 
 TEST(ConnectionStatusPoller, SilentWhileTheSlotIsEmptyThenSendsTheSnapshot) {
-  auto log = testing::LogCapture::attach("velto_diagnostic_lib::websocket");
+  auto log = testing::LogCapture::attach(testing::kWsLogTarget);
   auto app = std::make_shared<RecordingApp>();
   ClientSlot slot = std::make_shared<runtime::RwLock<std::optional<WsClient>>>();
   runtime::spawn(connection_status_poller(app, slot, 20ms));

@@ -23,6 +23,9 @@ namespace velto::testing {
 // Long enough for a loaded machine; only a guard against a hang.
 inline constexpr auto kGuard = std::chrono::seconds(60);
 
+// The connection's log target.
+inline constexpr const char* kWsLogTarget = "velto_diagnostic_lib::websocket";
+
 template <class T>
 T run_sync(runtime::Task<T> task) {
   return boost::asio::co_spawn(runtime::global().executor(), std::move(task),

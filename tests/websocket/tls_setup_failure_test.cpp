@@ -19,12 +19,12 @@
 namespace velto::websocket {
 namespace {
 
+using testing::kWsLogTarget;
 using testing::LogCapture;
 using testing::run_sync;
 using testing::SupportServerPeer;
 using testing::tls_fixture;
 
-constexpr const char* kTarget = "velto_diagnostic_lib::websocket";
 constexpr const char* kFailed = "WebSocket connection failed: ";
 constexpr const char* kTlsFailed = "WebSocket connection failed: TLS error: ";
 
@@ -59,7 +59,7 @@ class NoTlsContext : public ::testing::Test {
 };
 
 TEST_F(NoTlsContext, ConnectFailsAsATlsErrorStoresNothingAndReachesNoServer) {
-  auto log = LogCapture::attach(kTarget);
+  auto log = LogCapture::attach(kWsLogTarget);
   WsClient client("ABC234");
   std::optional<std::string> failed;
   ASSERT_NO_THROW(failed = run_sync(client.connect(peer.base_url("wss", "localhost"))));
@@ -83,7 +83,7 @@ TEST_F(NoTlsContext, ConnectFailsAsATlsErrorStoresNothingAndReachesNoServer) {
 }
 
 TEST_F(NoTlsContext, SessionFlowEndsOfflineWithTheTlsError) {
-  auto log = LogCapture::attach(kTarget);
+  auto log = LogCapture::attach(kWsLogTarget);
   testing::Flow flow;
   ASSERT_NO_THROW(
       run_sync(app::orchestrate(flow.app, flow.deps(peer.base_url("wss", "localhost")))));
